@@ -23,8 +23,10 @@ std::string NumberUtils::GetDisplayString(const BigInteger& value, int unit, int
     if (displayCount <= 0) return {};
 
     mpz_srcptr z = value.raw().get_mpz_t();
-    // mpz_sizeinbase is exact or one too big; room for the sign and the terminator.
-    const size_t room = mpz_sizeinbase(z, 10) + 2;
+    // A limb holds at most 20 decimal digits (64 bits: 19.3 of them); room for the sign and the
+    // terminator as well.
+    static_assert(GMP_NUMB_BITS <= 64);
+    const size_t room = mpz_size(z) * 20 + 2;
     char stackDigits[kStackDigits];
     std::unique_ptr<char[]> heapDigits;
     char* digits = stackDigits;

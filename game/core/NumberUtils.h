@@ -29,6 +29,6 @@ public:
     // Later groups are dropped without rounding. `displayCount` <= 0 gives "".
     // `unit` < 1 is a caller fault: it is logged as an error and the whole decimal text is returned as
     // one group, so the value is still shown truthfully.
-    // Allocates nothing but the result for values of up to about 500 digits.
+    // Allocates nothing but the result for values of up to about 480 digits.
     static std::string GetDisplayString(const BigInteger& value, int unit, int displayCount);
 };

@@ -1,0 +1,93 @@
+// The big-number display against its floor, GMP writing the same value's digits into a ready buffer.
+// Counters: allocs_per_call counts operator new per call (the result string's own buffer included),
+// extra_allocs_per_call leaves that buffer out, gmp_allocs_per_call counts GMP's allocator.
+#include "core/NumberUtils.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+size_t g_news = 0;
+size_t g_gmpAllocs = 0;
+
+void* GmpAlloc(size_t n) { ++g_gmpAllocs; return std::malloc(n); }
+void* GmpRealloc(void* p, size_t, size_t n) { ++g_gmpAllocs; return std::realloc(p, n); }
+void GmpFree(void* p, size_t) { std::free(p); }
+}  // namespace
+
+// Every replaced operator here uses malloc and free, so they match; g++ cannot see that through the
+// replacement and warns.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t n) {
+    ++g_news;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// A value of `digits` digits with no zero groups: 98765432109876...
+BigInteger ValueOf(int digits) {
+    std::string text;
+    for (int i = 0; i < digits; ++i) text.push_back(static_cast<char>('0' + (9 - i % 10)));
+    return *BigInteger::TryParse(text);
+}
+
+// Characters a std::string keeps inside itself, without a buffer of its own.
+const size_t kSmallString = std::string().capacity();
+
+void BM_GetDisplayString(benchmark::State& state) {
+    const BigInteger value = ValueOf(static_cast<int>(state.range(0)));
+    const int displayCount = static_cast<int>(state.range(1));
+    size_t resultOnHeap = NumberUtils::GetDisplayString(value, 4, displayCount).capacity() > kSmallString ? 1 : 0;
+    const size_t news = g_news, gmp = g_gmpAllocs;
+    for (auto _ : state) {
+        std::string s = NumberUtils::GetDisplayString(value, 4, displayCount);
+        benchmark::DoNotOptimize(s.data());
+        benchmark::ClobberMemory();
+    }
+    const double calls = static_cast<double>(state.iterations());
+    const double perCall = static_cast<double>(g_news - news) / calls;
+    const double gmpPerCall = static_cast<double>(g_gmpAllocs - gmp) / calls;
+    state.counters["allocs_per_call"] = perCall;
+    state.counters["extra_allocs_per_call"] = perCall - static_cast<double>(resultOnHeap);
+    state.counters["gmp_allocs_per_call"] = gmpPerCall;
+}
+
+void BM_MpzGetStrFloor(benchmark::State& state) {
+    const BigInteger value = ValueOf(static_cast<int>(state.range(0)));
+    std::vector<char> buffer(mpz_sizeinbase(value.raw().get_mpz_t(), 10) + 2);
+    const size_t gmp = g_gmpAllocs;
+    for (auto _ : state) {
+        mpz_get_str(buffer.data(), 10, value.raw().get_mpz_t());
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["gmp_allocs_per_call"] = static_cast<double>(g_gmpAllocs - gmp) / static_cast<double>(state.iterations());
+}
+
+}  // namespace
+
+// Side by side per size: the floor, then the display with 2 and 4 groups.
+BENCHMARK(BM_MpzGetStrFloor)->ArgName("digits")->Arg(4)->Arg(20)->Arg(100)->Arg(180);
+BENCHMARK(BM_GetDisplayString)->ArgNames({"digits", "groups"})->ArgsProduct({{4, 20, 100, 180}, {2, 4}});
+
+int main(int argc, char** argv) {
+    mp_set_memory_functions(GmpAlloc, GmpRealloc, GmpFree);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
