@@ -1,6 +1,6 @@
 #include "engine/text/Format.h"
 
-#include "TempDir.h"
+#include "TestSupport.h"
 #include "engine/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <optional>
 
 using namespace engine;
+using enginetest::EnvVar;
 using enginetest::TempDir;
 
 namespace {
@@ -27,24 +28,6 @@ protected:
 
 private:
     Culture saved_;
-};
-
-// Sets an environment variable for one scope.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~EnvVar() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
 };
 
 Culture German() {

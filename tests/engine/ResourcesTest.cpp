@@ -1,6 +1,6 @@
 #include "engine/assets/Resources.h"
 
-#include "TempDir.h"
+#include "TestSupport.h"
 #include "engine/log/Log.h"
 
 #include <gtest/gtest.h>

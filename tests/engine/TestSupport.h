@@ -1,16 +1,19 @@
-// A fresh temporary folder for one test, removed with everything in it when the test ends.
+// Helpers of the engine tests: a temporary folder per test and a scoped environment variable.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 
 namespace enginetest {
 
+// A fresh temporary folder for one test, removed with everything in it when the test ends.
 class TempDir {
 public:
     TempDir() {
@@ -49,6 +52,26 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Sets (or, with nullptr, unsets) an environment variable for one scope.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
 };
 
 }  // namespace enginetest
