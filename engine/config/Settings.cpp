@@ -63,9 +63,9 @@ std::optional<std::string> Settings::Load(const std::filesystem::path& file) {
 
 std::optional<std::string> Settings::Parse(std::string_view text, std::string_view origin) {
     table_.reset();
-    origin_ = std::string(origin);
+    origin_ = std::string(origin);  // `origin` may view the old value: use only origin_ from here
     try {
-        table_ = std::make_unique<File>(File{toml::parse(text, origin)});
+        table_ = std::make_unique<File>(File{toml::parse(text, origin_)});
     } catch (const toml::parse_error& e) {
         const auto& where = e.source().begin;
         return "Settings file '" + origin_ + "', line " + std::to_string(where.line) + ", column " +

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 using namespace engine;
 using enginetest::EnvVar;
@@ -155,6 +158,10 @@ TEST_F(FormatTest, CulturesOfInstalledLocales) {
                                 "localedef -i en_IN -f UTF-8 " + out + "/en_IN.UTF-8 >/dev/null 2>&1 & wait";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef is not available";
     EnvVar locpath("LOCPATH", out.c_str());
+#if defined(__SANITIZE_ADDRESS__)
+    // The C library keeps a copy of the LOCPATH search list for every locale it opens through it.
+    __lsan::ScopedDisabler libcKeepsLocpath;
+#endif
     if (!Culture::FromLocaleName("de_DE.UTF-8")) GTEST_SKIP() << "the locales could not be built";
 
     const Culture de = *Culture::FromLocaleName("de_DE.UTF-8");
