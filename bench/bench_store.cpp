@@ -1,13 +1,16 @@
 // Cost of one committed write of a player-record-sized text (about 4 KB of JSON) to the key-value
 // store on disk: the price of every SaveData() the game does after a purchase or a level-up.
-// Run with --benchmark_repetitions=N --benchmark_report_aggregates_only=true for the median.
+// median_write_us is the median of the single writes of a run.
 #include "engine/store/KeyValueStore.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,10 +34,17 @@ void BM_SetStringRecord(benchmark::State& state) {
         return;
     }
     const std::string records[2] = {RecordText(1), RecordText(2)};
+    std::vector<double> micros;
+    micros.reserve(1 << 16);
     int i = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!opened.store->SetString("UserInfoKey", records[i++ & 1])) state.SkipWithError("write failed");
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
+    // The median of the single writes, beside the mean that the benchmark reports.
+    std::nth_element(micros.begin(), micros.begin() + static_cast<std::ptrdiff_t>(micros.size() / 2), micros.end());
+    state.counters["median_write_us"] = micros[micros.size() / 2];
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(records[0].size()));
     opened.store.reset();
     std::filesystem::remove_all(dir);
