@@ -15,6 +15,7 @@
 // NaN is "NaN", infinities are "∞" and "-∞".
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -55,8 +56,13 @@ bool SetCulture(std::string_view localeName);
 // "N" formats: digit groups, exactly `decimals` decimals (0 to 15).
 std::string N(double value, int decimals, const Culture& culture = CurrentCulture());
 std::string N(long long value, int decimals, const Culture& culture = CurrentCulture());
-inline std::string N0(long long value) { return N(value, 0); }
-inline std::string N0(int value) { return N(static_cast<long long>(value), 0); }
+// Any other whole-number type (int, int64_t, size_t up to the range of long long).
+template <std::integral I>
+std::string N(I value, int decimals, const Culture& culture = CurrentCulture()) {
+    return N(static_cast<long long>(value), decimals, culture);
+}
+template <std::integral I>
+std::string N0(I value) { return N(static_cast<long long>(value), 0); }
 inline std::string N0(double value) { return N(value, 0); }
 inline std::string N2(double value) { return N(value, 2); }
 

@@ -52,7 +52,10 @@ TEST_F(FormatTest, N0OfWholeNumbers) {
         {100000, "100,000"}, {LLONG_MAX, "9,223,372,036,854,775,807"}, {LLONG_MIN, "-9,223,372,036,854,775,808"},
     };
     for (const Case& c : cases) EXPECT_EQ(N0(c.value), c.text) << c.value;
-    EXPECT_EQ(N0(2500), "2,500");  // int overload
+    EXPECT_EQ(N0(2500), "2,500");
+    EXPECT_EQ(N0(std::int64_t{-2500}), "-2,500");
+    EXPECT_EQ(N0(size_t{1000000}), "1,000,000");
+    EXPECT_EQ(N(std::int64_t{7}, 2), "7.00");
     EXPECT_EQ(N(1234LL, 2), "1,234.00");
 }
 
