@@ -101,10 +101,10 @@ std::int64_t FromUnixMillis(std::int64_t millis);
 // Ticks to milliseconds since 1970, rounded down.
 std::int64_t ToUnixMillis(std::int64_t ticks);
 
-// The current moment in UTC ticks (as .NET's DateTime.UtcNow.Ticks).
+// The current moment in UTC ticks.
 std::int64_t UtcNow();
-// The current moment on the device's local clock (as .NET's DateTime.Now.Ticks): UTC plus the
-// local time zone's offset at this moment. This is the form stored cool-downs use.
+// The current moment as the device's local clock reads it: UTC plus the local time zone's offset
+// at this moment. This is the form stored cool-downs use.
 std::int64_t Now();
 // Offset of local time from UTC at the UTC moment `utcTicks`, in ticks (positive east of UTC).
 std::int64_t LocalOffset(std::int64_t utcTicks);

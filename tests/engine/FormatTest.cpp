@@ -169,7 +169,7 @@ TEST_F(FormatTest, CulturesOfInstalledLocales) {
 
     const Culture de = *Culture::FromLocaleName("de_DE.UTF-8");
     EXPECT_EQ(N(1234567.5, 2, de), "1.234.567,50");
-    // Without a codeset, and in the ".NET" spelling, the UTF-8 form is found.
+    // Without a codeset, and spelt with a dash, the UTF-8 form is found.
     const auto fr = Culture::FromLocaleName("fr-FR");
     ASSERT_TRUE(fr);
     EXPECT_EQ(fr->groupSeparator, "\u202f");
