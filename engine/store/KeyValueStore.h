@@ -1,0 +1,111 @@
+// The engine's persistent store of whole numbers and texts, one SQLite file in the data folder.
+//
+// Ints and texts are two kinds kept apart: GetInt of a key that holds a text gives the default, and
+// the other way round; HasKey is true for either kind. Setting a key replaces whatever it held.
+// Every write is one committed transaction (WAL journal, synchronous FULL): a crash can lose at most
+// the write in flight, never what was written before. A write that fails (disk full, read-only file,
+// the file locked by another process) is logged and returns false; the store stays usable.
+// Keys and values are arbitrary UTF-8 text without NUL characters.
+//
+// One store is used from one thread at a time in the game (the main thread); calls are nevertheless
+// serialised by a mutex, so a stray call from a worker cannot break a statement in use.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class KeyValueStore {
+public:
+    struct Options {
+        // Open an existing file for reading only: every write returns false.
+        bool readOnly = false;
+        // How long a write waits for another connection's lock before it gives up (and fails).
+        int busyTimeoutMs = 2000;
+    };
+
+    // The outcome of Open: a store, or a clear error text naming the file.
+    struct OpenResult {
+        std::unique_ptr<KeyValueStore> store;
+        std::string error;
+        explicit operator bool() const { return store != nullptr; }
+    };
+
+    // Opens (or creates) the store in the file at `path`, creating its parent folder. A file that is
+    // not a store of this kind (not SQLite, damaged, a folder) is refused and left as it is.
+    static OpenResult Open(const std::string& path) { return Open(path, Options{}); }
+    static OpenResult Open(const std::string& path, const Options& options);
+    // A store that lives only in memory (tests, and the fallback of Prefs).
+    static std::unique_ptr<KeyValueStore> InMemory();
+
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    bool HasKey(std::string_view key) const;
+
+    bool SetInt(std::string_view key, int value);
+    bool SetString(std::string_view key, std::string_view value);
+    // True when the key is gone afterwards (also when it was never there).
+    bool DeleteKey(std::string_view key);
+    bool DeleteAll();
+
+    // Every write is already committed; Flush moves the journal into the main file (a checkpoint), so
+    // the file alone holds everything. Returns false when that fails.
+    bool Flush();
+    // Flushes and closes the file. Afterwards reads give the defaults and writes fail (logged).
+    void Close();
+    bool IsOpen() const;
+
+    // The file this store lives in (":memory:" for an in-memory store).
+    const std::string& path() const { return path_; }
+
+private:
+    enum class Kind { Int = 0, Text = 1 };
+    KeyValueStore(sqlite3* db, std::string path, bool readOnly);
+    std::string Prepare();
+    bool Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
+    void LogError(std::string_view what, std::string_view key) const;
+
+    mutable std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    bool readOnly_ = false;
+    sqlite3_stmt* get_ = nullptr;
+    sqlite3_stmt* has_ = nullptr;
+    sqlite3_stmt* setInt_ = nullptr;
+    sqlite3_stmt* setText_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* deleteAll_ = nullptr;
+};
+
+// The process-wide front the game uses, like an engine's player preferences. It forwards to the store
+// installed with Use (the application installs the file store, tests an in-memory one). With none
+// installed it falls back to an in-memory store, with a warning logged once: nothing then survives
+// the process.
+namespace Prefs {
+// Installs `store` (not owned; it must outlive its use). nullptr goes back to the fallback.
+void Use(KeyValueStore* store);
+// The store in use (the fallback when none is installed).
+KeyValueStore& Store();
+
+int GetInt(std::string_view key, int defaultValue = 0);
+bool SetInt(std::string_view key, int value);
+std::string GetString(std::string_view key, std::string_view defaultValue = {});
+bool SetString(std::string_view key, std::string_view value);
+bool HasKey(std::string_view key);
+bool DeleteKey(std::string_view key);
+bool DeleteAll();
+// Writes are committed as they happen; Save checkpoints the journal into the file.
+bool Save();
+}  // namespace Prefs
+
+}  // namespace engine
