@@ -33,7 +33,10 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
 
 std::optional<int> ParseInt(std::string_view text) {
     text = Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
     if (text.empty() || text.front() == '+') return std::nullopt;
     long long v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -44,7 +47,10 @@ std::optional<int> ParseInt(std::string_view text) {
 
 std::optional<float> ParseFloat(std::string_view text) {
     text = Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
     if (text.empty() || text.front() == '+') return std::nullopt;
     // Only digits, one sign, a point and an exponent: no "inf", "nan" or hexadecimal forms.
     for (char c : text) {

@@ -58,7 +58,8 @@ bool ParseDocument(std::string_view text, std::string_view table, nlohmann::json
 // "monsterDB row 12 (level 12)": rows are counted from 1; the key is the row's first field.
 template <class Row>
 std::string RowLabel(std::string_view table, size_t index, const Row& row) {
-    const auto& key = std::get<0>(Row::Fields());
+    constexpr auto fields = Row::Fields();
+    const auto& key = std::get<0>(fields);
     std::string keyText;
     Write(keyText, row.*(key.member));
     return std::string(table) + " row " + std::to_string(index + 1) + " (" + key.name + " " + keyText + ")";

@@ -105,3 +105,23 @@ TEST(RowDecode, MalformedBigNumberLogsFieldAndValueAndReadsAsZero) {
         EXPECT_TRUE(log.Contains(LogLevel::Error, std::string("\"") + text + "\"")) << text;
     }
 }
+
+TEST(RowDecode, PairNumbersUseTheStandardParses) {
+    struct Case {
+        const char* piece;
+        int grade;
+        float rate;
+        int errors;
+    };
+    const Case cases[] = {
+        {"+3:+2.5", 3, 2.5f, 0}, {"-1:0", -1, 0, 0},   {"3:1e1", 3, 10, 0},  {"+-3:1", 0, 1, 1},
+        {"3:.5", 3, 0.5f, 0},    {"3:inf", 3, 0, 1},   {"3:1,5", 3, 0, 1},   {"9999999999:1", 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        RootingRate r(c.piece);
+        EXPECT_EQ(r.grade, c.grade) << c.piece;
+        EXPECT_FLOAT_EQ(r.rate, c.rate) << c.piece;
+        EXPECT_EQ(log.Count(LogLevel::Error), c.errors) << c.piece;
+    }
+}
