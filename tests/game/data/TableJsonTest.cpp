@@ -1,0 +1,91 @@
+#include "data/ItemDB.h"
+#include "data/ItemUpgaredTable.h"
+#include "data/MonsterDB.h"
+#include "data/TableJson.h"
+#include "features/MissionInfo.h"
+
+#include <gtest/gtest.h>
+
+TEST(TableJson, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {
+    auto t = Parsing<ItemDB>(R"([{"itemIndex":7,"grade":3,"colour":"red","displayAble":true}])", "itemDB");
+    ASSERT_TRUE(t.ok()) << t.error;
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(t.rows[0].itemIndex, 7);
+    EXPECT_EQ(t.rows[0].grade, 3);
+    EXPECT_TRUE(t.rows[0].displayAble);
+    EXPECT_EQ(t.rows[0].category, "");
+    EXPECT_EQ(t.rows[0].modelIndex, 0);
+}
+
+TEST(TableJson, ErrorsNameTableRowAndField) {
+    struct Case {
+        const char* text;
+        TableReadOptions options;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"([{"lv":0},{"lv":1,"abilityMul":"1.5"}])", {}, R"(itemUpgaradeTable row 2 (lv 1): field "abilityMul": expected a number, found "1.5")"},
+        {R"([{"lv":2.5}])", {}, R"(itemUpgaradeTable row 1: field "lv": expected a whole number, found 2.5)"},
+        {R"([{"lv":3,"costMul":100}])", {}, R"(itemUpgaradeTable row 1 (lv 3): field "costMul": expected a text, found 100)"},
+        {R"([{"lv":4000000000}])", {}, R"(itemUpgaradeTable row 1: field "lv": expected a whole number within the int range, found 4000000000)"},
+        {R"([{"lv":0}, 7])", {}, "itemUpgaradeTable row 2: expected a JSON object"},
+        {R"({"lv":0})", {}, "itemUpgaradeTable: expected a JSON array of rows"},
+        {R"([{"lv":1,"abilityMul":1,"costMul":"100","succssRate":100,"succesRate":5}])", {.strictKeys = true},
+         R"(itemUpgaradeTable row 1 (lv 1): unknown field "succesRate")"},
+        {R"([{"lv":1,"abilityMul":1,"costMul":"100"}])", {.strictKeys = true},
+         R"(itemUpgaradeTable row 1 (lv 1): field "succssRate" is missing)"},
+    };
+    for (const Case& c : cases) {
+        auto t = Parsing<ItemUpgaredTable>(c.text, "itemUpgaradeTable", c.options);
+        EXPECT_EQ(t.error, c.error) << c.text;
+        EXPECT_TRUE(t.rows.empty()) << c.text;
+    }
+}
+
+TEST(TableJson, SyntaxErrorsGiveThePosition) {
+    auto t = Parsing<MonsterDB>("[\n  {\"level\":1,\"hp\":12x4}\n]", "monsterDB");
+    ASSERT_FALSE(t.ok());
+    EXPECT_TRUE(t.error.starts_with("monsterDB: not valid JSON (")) << t.error;
+    EXPECT_NE(t.error.find("line 2"), std::string::npos) << t.error;
+    EXPECT_EQ(Parsing<MonsterDB>("", "monsterDB").ok(), false);
+}
+
+TEST(TableJson, WritesKeysInFieldOrderAndReadsBackTheSameRows) {
+    MonsterDB m{.level = 3, .hp = "1@000", .gold = "7", .monsterModel = "Monsters/\"Bat\"", .monsterScale = 1.05f,
+                .rootableItems = "1:22"};
+    const std::string line = WriteRow(m);
+    EXPECT_EQ(line,
+              R"({"level":3,"hp":"1@000","gold":"7","monsterModel":"Monsters/\"Bat\"","monsterScale":1.05,"rootableItems":"1:22"})");
+    auto back = Parsing<MonsterDB>(WriteTable(std::vector<MonsterDB>{m, m}), "monsterDB");
+    ASSERT_TRUE(back.ok()) << back.error;
+    ASSERT_EQ(back.rows.size(), 2u);
+    EXPECT_EQ(back.rows[1].monsterModel, m.monsterModel);
+    EXPECT_EQ(back.rows[1].monsterScale, m.monsterScale);
+    for (float f : {0.1f, 10.05f, 1e20f, -0.5f, 3.0f}) {
+        EXPECT_EQ(std::stof(tablejson::FormatFloat(f)), f) << tablejson::FormatFloat(f);
+    }
+    EXPECT_EQ(tablejson::FormatFloat(3.0f), "3");
+}
+
+TEST(TableJson, MissionsReadAndWriteInTheirKeyOrder) {
+    std::vector<MissionInfo> missions{{"killMonster", "몬스터 처치", 10, 2, 100, 200}, {"garcha", "아이템 뽑기", 25, 0, 100, 11}};
+    const std::string text = MissionInfo::ListToJson(missions);
+    EXPECT_EQ(text,
+              R"([{"id":"killMonster","title":"몬스터 처치","reward":10,"lv":2,"maxlv":100,"requestValue":200},)"
+              R"({"id":"garcha","title":"아이템 뽑기","reward":25,"lv":0,"maxlv":100,"requestValue":11}])");
+    std::vector<MissionInfo> back;
+    ASSERT_TRUE(MissionInfo::ListFromJson(text, back));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].title, "몬스터 처치");
+    EXPECT_EQ(back[0].lv, 2);
+    EXPECT_EQ(back[1].requestValue, 11);
+    // Keys are matched by name, whatever their order in the text.
+    ASSERT_TRUE(MissionInfo::ListFromJson(R"([{"lv":4,"id":"rebirth"}])", back));
+    EXPECT_EQ(back[0].id, "rebirth");
+    EXPECT_EQ(back[0].lv, 4);
+    std::string error;
+    std::vector<MissionInfo> kept = back;
+    EXPECT_FALSE(MissionInfo::ListFromJson("null", kept, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(kept.size(), 1u);
+}
