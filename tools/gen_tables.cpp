@@ -25,11 +25,9 @@
 //   cri_rate(L) = min(50, 10 + 0.05 * (L-1))                                   (critical rate %)
 //   crirate_cost = 0 from level 801 on (the rate is at its cap of 50 %: nothing left to sell)
 //   level 2000: all three prices 0 (levels are capped at 2000: the sale ends there)
-// Items (categories sword 1-15, armor 16-30, accessory 31-45, wing 46-59; grade g = position):
+// Items (categories sword 1-15, armor 16-30, accessory 31-45, wing 46-60; grade g = position):
 //   ablity = atk / cri / goldAdd : VALUE[g],  wing atkSpdAdd : SPEED[g]
 //   upgradeCost = 500 * 3^g,  sword modelIndex = g / 2 (8 weapon models), icon "Icons/<cat>_<gg>"
-//   The wing row of grade 14 is left out: the new-player inventory has entries for ids up to 59
-//   only, so merging into an id 60 would lose the five copies spent.
 // Item levels (L = 0..100):
 //   abilityMul = 1 + 0.1 * L;  costMul(0) = costMul(1) = 100, costMul(L) = costMul(L-1) * 135 / 100
 //   succssRate = 100 up to level 39, then 100 - (L - 39) (99 at 40 ... 40 at 99), 0 at 100.
@@ -151,7 +149,7 @@ constexpr std::array<Category, 4> CATEGORIES{{
     {"sword", "검", "atk", 15},
     {"armor", "갑옷", "cri", 15},
     {"accessory", "목걸이", "goldAdd", 15},
-    {"wing", "날개", "atkSpdAdd", 14},
+    {"wing", "날개", "atkSpdAdd", 15},
 }};
 
 constexpr std::array<const char*, 15> GRADE_PREFIX{

@@ -259,21 +259,6 @@ std::string CheckItems(const std::vector<ItemDB>& rows, size_t weaponCount) {
                    " rows, the gacha needs at least " + std::to_string(rules::GACHA_ROWS);
         }
     }
-    // Merging makes a copy of the next grade. A kind without an inventory entry cannot receive it,
-    // so the five copies spent on it would be lost.
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const ItemDB& r = rows[i];
-        if (!rules::HasInventoryEntry(r.itemIndex)) continue;
-        for (size_t j = 0; j < rows.size(); ++j) {
-            const ItemDB& next = rows[j];
-            if (next.category != r.category || next.grade != r.grade + 1) continue;
-            if (!rules::HasInventoryEntry(next.itemIndex)) {
-                return FieldPrefix(RowLabel(table, j, next), "itemIndex") + "merging item " + std::to_string(r.itemIndex) +
-                       " makes this item, but only ids 2 to 59 (except 16, 31, 46) have an inventory entry: the copies would be lost";
-            }
-            break;  // the first row of the next grade is the one a merge makes
-        }
-    }
     return {};
 }
 

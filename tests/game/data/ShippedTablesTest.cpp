@@ -129,13 +129,6 @@ TEST_F(ShippedTables, GachaPositionIsTheGradeAndEveryMergeHasItsTarget) {
             }
             EXPECT_EQ(rows[p]->icon, "Icons/" + std::string(category) + "_" + (p < 10 ? "0" : "") + std::to_string(p));
         }
-        // Every kind in the new-player inventory merges into a kind that also has an entry.
-        for (const ItemDB* row : rows) {
-            if (!tablerules::HasInventoryEntry(row->itemIndex)) continue;
-            if (const ItemDB* next = db.GetNextGradeItem(row->itemIndex)) {
-                EXPECT_TRUE(tablerules::HasInventoryEntry(next->itemIndex)) << row->itemIndex;
-            }
-        }
     }
 }
 

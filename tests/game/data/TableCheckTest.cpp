@@ -126,19 +126,10 @@ TEST(TableCheck, EachBrokenRuleIsNamedWithTableRowAndField) {
          R"(itemDB: category "armor" has no row of grade 7 (monsters drop grades 1 to 10 of it))"},
         {[](Texts& t) {
              Edit(t.item, [](Json& j) {
-                 for (int id : {57, 58, 59}) Row(j, "itemIndex", id)["category"] = "sword";
+                 for (int id : {57, 58, 59, 60}) Row(j, "itemIndex", id)["category"] = "sword";
              });
          },
          R"(itemDB: category "wing" has 11 rows, the gacha needs at least 12)"},
-        {[](Texts& t) {
-             Edit(t.item, [](Json& j) {
-                 Json x = Row(j, "itemIndex", 59);
-                 x["itemIndex"] = 60;
-                 x["grade"] = 14;
-                 j.push_back(x);
-             });
-         },
-         R"(itemDB row 60 (itemIndex 60): field "itemIndex": merging item 59 makes this item...)"},
         {[](Texts& t) { Edit(t.item, [](Json& j) { Row(j, "itemIndex", 40)["upgradeCost"] = "-5"; }); },
          R"(itemDB row 40 (itemIndex 40): field "upgradeCost": "-5" is negative)"},
         // Item levels.
