@@ -333,8 +333,7 @@ bool TweenManager::Begin(std::uint32_t slot) {
         }
     }
     if (!ok) records_[slot].pending = Pending::Kill;
-    if (!Settle(slot, id)) return false;
-    return Apply(slot, 0.0f);
+    return Settle(slot, id);
 }
 
 glm::vec3 TweenManager::ShakeWaypoint(Record& r, int index) {
@@ -436,7 +435,7 @@ void TweenManager::Tick() {
         }
         if (r.createdFrame == frame) {  // made this frame: show the start value, move from the next
             if (!r.started && r.delay <= 0.0f) {
-                if (!Begin(i)) continue;
+                if (!Begin(i) || !Apply(i, 0.0f)) continue;
                 if (records_[i].duration <= 0.0f) End(i, true, true);
             }
             continue;
