@@ -203,7 +203,7 @@ float Time::deltaTime() {
 }
 float Time::unscaledDeltaTime() {
     const TimeState* t = T();
-    return t ? static_cast<float>(t->inFixedStep ? t->fixedDeltaTime : t->unscaledDeltaTime) : 0.0f;
+    return t ? static_cast<float>(t->unscaledDeltaTime) : 0.0f;
 }
 float Time::time() { return static_cast<float>(timeAsDouble()); }
 float Time::unscaledTime() { return static_cast<float>(unscaledTimeAsDouble()); }
