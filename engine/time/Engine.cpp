@@ -93,13 +93,13 @@ Engine* Engine::currentOrNull() {
 
 int Engine::AddInputHandler(std::function<void(const InputEvent&)> handler) {
     const int id = nextInputHandler_++;
-    inputHandlers_.emplace_back(id, std::move(handler));
+    inputHandlers_.push_back({id, std::make_unique<std::function<void(const InputEvent&)>>(std::move(handler))});
     return id;
 }
 
 void Engine::RemoveInputHandler(int id) {
     for (auto& entry : inputHandlers_)
-        if (entry.first == id) entry.second = nullptr;  // dropped from the list outside the input phase
+        if (entry.id == id) entry.id = 0;  // dropped from the list after the input phase
 }
 
 void Engine::AdvanceTime() {
@@ -142,17 +142,19 @@ void Engine::Frame() {
     backend_->PollEvents(inputEvents_);
     if (!inputEvents_.empty()) {
         for (const InputEvent& event : inputEvents_) {
-            for (std::size_t i = 0; i < inputHandlers_.size(); ++i) {
-                if (!inputHandlers_[i].second) continue;
+            const std::size_t handlers = inputHandlers_.size();  // ones added now get the next event
+            for (std::size_t i = 0; i < handlers; ++i) {
+                if (inputHandlers_[i].id == 0) continue;
+                std::function<void(const InputEvent&)>& fn = *inputHandlers_[i].fn;
                 try {
-                    inputHandlers_[i].second(event);
+                    fn(event);
                 } catch (const std::exception& e) {
                     Log::Error("An input handler failed: {}", e.what());
                 }
             }
         }
     }
-    std::erase_if(inputHandlers_, [](const auto& entry) { return !entry.second; });
+    std::erase_if(inputHandlers_, [](const InputHandler& entry) { return entry.id == 0; });
 
     scenes_->StartPhase();
     RunFixedSteps();
@@ -201,7 +203,7 @@ float Time::deltaTime() {
 }
 float Time::unscaledDeltaTime() {
     const TimeState* t = T();
-    return t ? static_cast<float>(t->inFixedStep ? t->fixedDeltaTime : t->unscaledDeltaTime) : 0.0f;
+    return t ? static_cast<float>(t->unscaledDeltaTime) : 0.0f;
 }
 float Time::time() { return static_cast<float>(timeAsDouble()); }
 float Time::unscaledTime() { return static_cast<float>(unscaledTimeAsDouble()); }

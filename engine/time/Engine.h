@@ -91,8 +91,8 @@ public:
     int maxFixedStepsPerFrame() const { return maxFixedSteps_; }
     void SetMaxFixedStepsPerFrame(int steps) { maxFixedSteps_ = steps > 0 ? steps : 1; }
 
-    // Input handlers get every event of a frame, in order, in the input phase. Returns an id for
-    // RemoveInputHandler.
+    // Input handlers get every event of a frame, in order, in the input phase (a handler added while an
+    // event is handed out gets the events after it). Returns an id for RemoveInputHandler.
     int AddInputHandler(std::function<void(const InputEvent&)> handler);
     void RemoveInputHandler(int id);
     // The events of the current frame.
@@ -111,7 +111,11 @@ private:
     bool quitRequested_ = false;
 
     std::vector<InputEvent> inputEvents_;
-    std::vector<std::pair<int, std::function<void(const InputEvent&)>>> inputHandlers_;
+    struct InputHandler {
+        int id;
+        std::unique_ptr<std::function<void(const InputEvent&)>> fn;  // stays put while it runs
+    };
+    std::vector<InputHandler> inputHandlers_;
     int nextInputHandler_ = 1;
 
     std::unique_ptr<MainThreadQueue> mainThread_;

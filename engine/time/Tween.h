@@ -43,6 +43,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -202,7 +203,8 @@ private:
     glm::vec3 ShakeWaypoint(Record& r, int index);
 
     const TimeState& time_;
-    std::vector<Record> records_;
+    // A deque: records never move, so a callback running from a record may create tweens.
+    std::deque<Record> records_;
     std::vector<std::uint32_t> free_;
     std::size_t live_ = 0;
 };

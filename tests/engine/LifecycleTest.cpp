@@ -158,6 +158,26 @@ TEST_F(EngineTest, OneFrameRunsItsPhasesInOrder) {
                                            "main thread", "P:OnDisable", "P:OnDestroy"));
 }
 
+TEST_F(EngineTest, InputHandlersMayAddAndRemoveHandlersWhileTheyRun) {
+    auto& backend = static_cast<engine::HeadlessBackend&>(engine.backend());
+    int first = 0, added = 0;
+    int firstId = 0;
+    firstId = engine.AddInputHandler([&first, &added, &firstId, this](const engine::InputEvent&) {
+        ++first;
+        for (int i = 0; i < 20; ++i) engine.AddInputHandler([&added](const engine::InputEvent&) { ++added; });
+        engine.RemoveInputHandler(firstId);
+        ++first;  // its own captures are still in place
+    });
+    backend.Push({engine::InputEventType::PointerDown, 0, {10, 20}});
+    backend.Push({engine::InputEventType::PointerUp, 0, {10, 20}});
+    Frames(1);
+    EXPECT_EQ(first, 2);   // removed after its first event
+    EXPECT_EQ(added, 20);  // the new handlers see the second event of the same frame
+    EXPECT_EQ(engine.inputEvents().size(), 2u);
+    Frames(1);
+    EXPECT_TRUE(engine.inputEvents().empty());
+}
+
 TEST(EngineFixedSteps, StepCountFollowsScaledTimeWithACapOnCatchingUp) {
     struct Case {
         double frame;

@@ -175,6 +175,16 @@ TEST_F(EngineTest, CallbacksMayKillChainOrFinishTheirOwnTween) {
                  finished = v;
                  if (v > 0 && v < 1) jumper.Kill(true);
              }).OnComplete([&] { ++finishedCallbacks; });
+    // A setter that starts many tweens while it runs (the storage grows under it). Its lambda is small
+    // enough to live inside the std::function, so it would move if the storage moved.
+    int spawned = 0;
+    bool spawnedOnce = false;
+    Tween::Float(0, 1, 0.5f, [&spawned, &spawnedOnce](float) {
+        if (spawnedOnce) return;
+        spawnedOnce = true;
+        for (int i = 0; i < 100; ++i) Tween::Float(0, 1, 0.1f, [](float) {}).OnComplete([&spawned] { ++spawned; });
+        EXPECT_EQ(spawned, 0);  // reads its own captures after the growth
+    });
     // A completion that starts the next step, reusing storage.
     std::vector<int> steps;
     std::function<void(int)> next = [&](int n) {
@@ -187,6 +197,7 @@ TEST_F(EngineTest, CallbacksMayKillChainOrFinishTheirOwnTween) {
     EXPECT_EQ(finished, 1.0f);
     EXPECT_EQ(finishedCallbacks, 1);
     EXPECT_THAT(steps, ::testing::ElementsAre(0, 1, 2, 3));
+    EXPECT_EQ(spawned, 100);
     EXPECT_EQ(engine.tweens().count(), 0u);
 }
 
