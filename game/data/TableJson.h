@@ -79,6 +79,7 @@ bool ReadFields(const nlohmann::json& obj, Row& row, const std::string& label, s
     constexpr auto fields = Row::Fields();
     constexpr size_t fieldCount = std::tuple_size_v<decltype(fields)>;
     size_t matched = 0;
+    error.clear();
     for (auto it = obj.begin(); it != obj.end() && error.empty(); ++it) {
         bool known = false;
         std::apply(

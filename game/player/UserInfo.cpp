@@ -134,6 +134,7 @@ std::string UserInfo::ToJson() const {
 }
 
 bool UserInfo::FromJson(std::string_view text, UserInfo& out, std::string& error) {
+    error.clear();
     nlohmann::json doc;
     if (!tablejson::ParseDocument(text, "record", doc, error)) return false;
     if (!doc.is_object()) {
