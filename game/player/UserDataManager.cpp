@@ -17,12 +17,12 @@ namespace {
 
 constexpr const char* RECORD_KEY = GameDataConfig::USER_INFO_KEY;
 
-// An entry that holds no record at all: empty, or the JSON literal null (white space around and
-// letter case ignored).
+// An entry that holds no record at all: nothing but white space, or the JSON literal null (white
+// space around and letter case ignored).
 bool IsEmptyEntry(std::string_view text) {
-    if (text.empty()) return true;
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    if (text.empty()) return true;
     if (text.size() != 4) return false;
     for (size_t i = 0; i < 4; ++i) {
         if (std::tolower(static_cast<unsigned char>(text[i])) != "null"[i]) return false;
@@ -68,7 +68,9 @@ void UserDataManager::Keep(const std::string& text, std::string_view from, const
                            from, why, *key);
     } else {
         engine::Log::Error("UserDataManager: the record under \"{}\" cannot be read ({})", from, why);
-        pendingDamaged_.push_back(text);
+        if (std::find(pendingDamaged_.begin(), pendingDamaged_.end(), text) == pendingDamaged_.end()) {
+            pendingDamaged_.push_back(text);
+        }
     }
 }
 

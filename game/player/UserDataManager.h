@@ -17,8 +17,8 @@
 // (nothing good was stored yet) backs up its own text, unless a readable backup is already there.
 // When a damaged text could not be copied (the store refuses writes), SaveData writes nothing, so
 // the damaged text stays where it is until the copy succeeds.
-// An empty entry, or one holding "null" (white space around and letter case ignored), is a new
-// player: a new record, no copy.
+// An entry that is empty (or only white space), or holds "null" (white space around and letter
+// case ignored), is a new player: a new record, no copy.
 //
 // Nothing here saves unless the table of each member says so; the next SaveData stores every
 // change made to the record in place.

@@ -44,7 +44,8 @@ inline constexpr char SETTINGS[] = "config/myriad.toml";
 
 struct ContentOptions {
     std::filesystem::path assetsRoot = MYRIAD_ASSETS_DIR;
-    // The player's settings (file and flags); nullptr: the shipped defaults only.
+    // The player's settings: the application loads engine::Paths::ConfigFile() into them and sets
+    // its flags on top. nullptr: the shipped defaults only.
     const engine::Settings* settings = nullptr;
 };
 

@@ -1,3 +1,4 @@
+#include "engine/TestSupport.h"
 #include "engine/log/Log.h"
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
@@ -159,7 +160,7 @@ TEST_F(UserRecord, DamagedCopiesNeverReplaceEarlierOnes) {
 }
 
 TEST_F(UserRecord, AnEmptyOrNullEntryIsANewPlayerWithoutCopies) {
-    for (const char* text : {"", "null", "  NULL \n", "Null"}) {
+    for (const char* text : {"", " \n", "null", "  NULL \n", "Null"}) {
         SCOPED_TRACE(text);
         store->DeleteAll();
         store->SetString(KEY, text);
@@ -329,4 +330,31 @@ TEST_F(UserRecord, AbilityLevelsReadAtMost2000AndAreStoredAsGiven) {
     EXPECT_EQ(u.criLv(), 2000);
     EXPECT_EQ(u.criRateLv(), 2000);
     EXPECT_EQ(Stored(), R"({"atkLv":2500,"criMulLv":2000,"criRateLv":1999})");   // no save
+}
+
+TEST_F(UserRecord, WhileTheDamagedTextCannotBeCopiedNothingOverwritesIt) {
+    enginetest::TempDir dir;
+    const std::string file = dir.File("prefs.sqlite3");
+    {
+        auto writable = engine::KeyValueStore::Open(file);
+        ASSERT_TRUE(writable) << writable.error;
+        writable.store->SetString(KEY, "{damaged");
+    }
+    auto readOnly = engine::KeyValueStore::Open(file, {.readOnly = true});
+    ASSERT_TRUE(readOnly) << readOnly.error;
+    engine::Prefs::Use(readOnly.store.get());
+    engine::LogCapture log;
+    UserDataManager& u = user();
+    EXPECT_EQ(u.userInfo().invenItemList.size(), 55u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "could not copy"));
+    EXPECT_FALSE(u.SaveData());
+
+    // Once the store takes writes again, the next save keeps the damaged text first.
+    auto writable = engine::KeyValueStore::Open(file);
+    ASSERT_TRUE(writable) << writable.error;
+    engine::Prefs::Use(writable.store.get());
+    ASSERT_TRUE(u.SaveData());
+    EXPECT_EQ(writable.store->GetString("UserInfoKey.damaged.1"), "{damaged");
+    EXPECT_EQ(writable.store->GetString(KEY), u.GetStringData());
+    engine::Prefs::Use(store.get());
 }
