@@ -1,8 +1,12 @@
 #include "data/GameDataBase.h"
 
 #include "data/TableJson.h"
+#include "data/TableCheck.h"
+#include "engine/core/Random.h"
 #include "engine/log/Log.h"
+#include "player/UserDataManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -125,3 +129,38 @@ int GameDataBase::PickIndex(const std::array<float, GACHA_SIZE>& rates, float va
 int GameDataBase::GetIndex(float val) const { return PickIndex(gachaRate, val); }
 
 int GameDataBase::GetIndex2(float val) const { return PickIndex(gachaRate2, val); }
+
+const ItemDB* GameDataBase::RootingItem(std::string_view category, int gradeIndex) {
+    for (const ItemDB& row : itemDatas()) {
+        if (row.category == category && row.grade == gradeIndex) {
+            UserDataManager::instance().AddItemCount(row.itemIndex, 1);
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const ItemDB*> GameDataBase::GetItems(std::string_view category, int n) {
+    std::vector<const ItemDB*> result;
+    if (n <= 0) return result;
+    const std::vector<const ItemDB*> rows = GetItemsCategory(category);
+    if (rows.empty()) {
+        engine::Log::Error("GameDataBase: GetItems: the category \"{}\" has no rows; nothing is drawn", category);
+        return result;
+    }
+    if (rows.size() < static_cast<size_t>(tablerules::GACHA_ROWS)) {
+        engine::Log::Error("GameDataBase: GetItems: the category \"{}\" has {} rows, the gacha needs {}; positions past "
+                           "its last row give the last row",
+                           category, rows.size(), tablerules::GACHA_ROWS);
+    }
+    UserDataManager& user = UserDataManager::instance();
+    result.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const float val = engine::Random::Range(0.f, 100.f);
+        const size_t position = static_cast<size_t>(n < 51 ? GetIndex(val) : GetIndex2(val));
+        const ItemDB* row = rows[std::min(position, rows.size() - 1)];
+        user.AddItemCount(row->itemIndex, 1);
+        result.push_back(row);
+    }
+    return result;
+}

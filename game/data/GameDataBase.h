@@ -1,12 +1,14 @@
-// The game's static data: the five JSON tables (text set by the scene from the resource store),
-// each decoded on its first use and kept for the life of this object, and every lookup the game
-// makes on them. The rows are shared by pointer with every caller and never change.
+// The game's static data (a manager, SingletonMono): the five JSON tables (text set by the scene
+// from the resource store, scene/Content.h), each decoded on its first use and kept for the life of
+// this object, every lookup the game makes on them, and the two draws that credit items to the
+// player (loot and gacha). The rows are shared by pointer with every caller and never change.
 //
 // A table whose text cannot be decoded logs an error naming the table, row and field, reads as an
 // empty table, and is decoded again on the next access (nothing is cached until it decodes). The
 // game checks all tables before it starts (TableCheck.h), so this only happens to unchecked text.
 #pragma once
 
+#include "core/SingletonMono.h"
 #include "data/ArtifactItem.h"
 #include "data/ItemDB.h"
 #include "data/ItemUpgaredTable.h"
@@ -19,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-class GameDataBase {
+class GameDataBase : public SingletonMono<GameDataBase> {
 public:
     // The tables' JSON text, set in the scene.
     std::string upgradeDB;
@@ -55,6 +57,17 @@ public:
     // GetIndex weighs with gachaRate (draws of up to 50 items), GetIndex2 with gachaRate2.
     int GetIndex(float val) const;
     int GetIndex2(float val) const;
+
+    // The loot of a kill: the first row of `category` with grade `gradeIndex`, credited once to the
+    // inventory (UserDataManager::AddItemCount); nullptr, crediting nothing, when there is none.
+    const ItemDB* RootingItem(std::string_view category, int gradeIndex);
+    // `n` gacha draws in `category`: each a float from 0 to 100 (the engine's Random), turned into a
+    // position p by GetIndex (n < 51) or GetIndex2 (n >= 51), the row at position p of the category
+    // credited once; the rows in draw order (the same row may come several times). n <= 0 gives
+    // nothing. A category shorter than the 12 rows the gacha needs (the start-up check refuses such
+    // a table) logs an error and hands out its last row for every position past it; a category
+    // without rows draws nothing.
+    std::vector<const ItemDB*> GetItems(std::string_view category, int n);
 
 private:
     static constexpr int GACHA_SIZE = 11;

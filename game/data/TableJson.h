@@ -67,6 +67,57 @@ std::string RowLabel(std::string_view table, size_t index, const Row& row) {
 
 }  // namespace tablejson
 
+namespace tablejson {
+
+// Reads the members of one JSON object (`obj` must be an object) into `row` by field name, with the
+// rules at the top of this file. On a problem returns false and fills `error` as
+//   <label>: field "<name>": <problem>
+// (`row` may then be partly filled).
+template <class Row>
+bool ReadFields(const nlohmann::json& obj, Row& row, const std::string& label, std::string& error,
+                TableReadOptions options = {}) {
+    constexpr auto fields = Row::Fields();
+    constexpr size_t fieldCount = std::tuple_size_v<decltype(fields)>;
+    size_t matched = 0;
+    error.clear();
+    for (auto it = obj.begin(); it != obj.end() && error.empty(); ++it) {
+        bool known = false;
+        std::apply(
+            [&](const auto&... f) {
+                auto one = [&](const auto& field) {
+                    if (known || it.key() != field.name) return;
+                    known = true;
+                    std::string problem;
+                    if (!Read(it.value(), row.*(field.member), problem)) {
+                        error = label + ": field \"" + field.name + "\": " + problem;
+                    }
+                };
+                (one(f), ...);
+            },
+            fields);
+        if (known) {
+            ++matched;
+        } else if (options.strictKeys) {
+            error = label + ": unknown field \"" + it.key() + "\"";
+        }
+    }
+    if (error.empty() && options.strictKeys && matched < fieldCount) {
+        std::apply(
+            [&](const auto&... f) {
+                auto one = [&](const auto& field) {
+                    if (error.empty() && !obj.contains(field.name)) {
+                        error = label + ": field \"" + field.name + "\" is missing";
+                    }
+                };
+                (one(f), ...);
+            },
+            fields);
+    }
+    return error.empty();
+}
+
+}  // namespace tablejson
+
 // Decodes a table text into rows. `table` names the table in the error message.
 template <class Row>
 TableRows<Row> Parsing(std::string_view text, std::string_view table, TableReadOptions options = {}) {
@@ -78,7 +129,6 @@ TableRows<Row> Parsing(std::string_view text, std::string_view table, TableReadO
         return result;
     }
     constexpr auto fields = Row::Fields();
-    constexpr size_t fieldCount = std::tuple_size_v<decltype(fields)>;
     result.rows.reserve(doc.size());
     for (size_t i = 0; i < doc.size(); ++i) {
         const nlohmann::json& obj = doc[i];
@@ -99,41 +149,7 @@ TableRows<Row> Parsing(std::string_view text, std::string_view table, TableReadO
             }
         }
         std::string error;
-        size_t matched = 0;
-        for (auto it = obj.begin(); it != obj.end() && error.empty(); ++it) {
-            bool known = false;
-            std::apply(
-                [&](const auto&... f) {
-                    auto one = [&](const auto& field) {
-                        if (known || it.key() != field.name) return;
-                        known = true;
-                        std::string problem;
-                        if (!tablejson::Read(it.value(), row.*(field.member), problem)) {
-                            error = keyLabel + ": field \"" + field.name + "\": " + problem;
-                        }
-                    };
-                    (one(f), ...);
-                },
-                fields);
-            if (known) {
-                ++matched;
-            } else if (options.strictKeys) {
-                error = keyLabel + ": unknown field \"" + it.key() + "\"";
-            }
-        }
-        if (error.empty() && options.strictKeys && matched < fieldCount) {
-            std::apply(
-                [&](const auto&... f) {
-                    auto one = [&](const auto& field) {
-                        if (error.empty() && !obj.contains(field.name)) {
-                            error = keyLabel + ": field \"" + field.name + "\" is missing";
-                        }
-                    };
-                    (one(f), ...);
-                },
-                fields);
-        }
-        if (!error.empty()) {
+        if (!tablejson::ReadFields(obj, row, keyLabel, error, options)) {
             result.error = std::move(error);
             result.rows.clear();
             return result;

@@ -14,6 +14,7 @@
 //
 // Two players are walked: one who always buys the cheapest of the three upgrades (what tapping
 // whichever is affordable amounts to) and one who buys the most damage per gold.
+#include "game/GameFixture.h"
 #include "data/GameDataBase.h"
 
 #include "ShippedTables.h"
@@ -131,7 +132,8 @@ Walk WalkAllStages(GameDataBase& db, Policy policy) {
 class Balance : public ::testing::Test {
 protected:
     void SetUp() override { testdata::LoadShipped(db); }
-    GameDataBase db;
+    gametest::DbHost host;
+    GameDataBase& db = host.db;
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "game/GameFixture.h"
 #include "data/GameDataBase.h"
 #include "engine/log/Log.h"
 
@@ -19,21 +20,23 @@ const char* const ITEMS = R"([
   {"itemIndex":9,"category":"wing","grade":3}
 ])";
 
-GameDataBase MakeDb() {
-    GameDataBase db;
-    db.itemDB = ITEMS;
-    db.monsterDB = R"([{"level":1,"hp":"10"},{"level":2,"hp":"20"},{"level":2,"hp":"99"}])";
-    db.upgradeDB = R"([{"lv":1,"atk":"100"},{"lv":2,"atk":"106"}])";
-    db.itemUpgaradeTable = R"([{"lv":0,"abilityMul":1},{"lv":1,"abilityMul":1.1},{"lv":5,"abilityMul":1.5},{"lv":9,"abilityMul":1.9}])";
-    db.artifactDB = R"([{"itemIndex":1,"category":"wing","ablity":"speed:2"},{"itemIndex":5,"category":"pet","ablity":"atk:200"},
-                        {"itemIndex":6,"category":"pet","ablity":"atk:300"}])";
-    return db;
-}
+// The small tables above in the data manager of its own engine.
+struct SmallDb : gametest::DbHost {
+    SmallDb() {
+        db.itemDB = ITEMS;
+        db.monsterDB = R"([{"level":1,"hp":"10"},{"level":2,"hp":"20"},{"level":2,"hp":"99"}])";
+        db.upgradeDB = R"([{"lv":1,"atk":"100"},{"lv":2,"atk":"106"}])";
+        db.itemUpgaradeTable = R"([{"lv":0,"abilityMul":1},{"lv":1,"abilityMul":1.1},{"lv":5,"abilityMul":1.5},{"lv":9,"abilityMul":1.9}])";
+        db.artifactDB = R"([{"itemIndex":1,"category":"wing","ablity":"speed:2"},{"itemIndex":5,"category":"pet","ablity":"atk:200"},
+                            {"itemIndex":6,"category":"pet","ablity":"atk:300"}])";
+    }
+};
 
 }  // namespace
 
 TEST(GameDataBase, LookupsFindTheFirstMatchingRow) {
-    GameDataBase db = MakeDb();
+    SmallDb host;
+    GameDataBase& db = host.db;
     LogCapture log;
     ASSERT_NE(db.GetMonsterAtStage(2), nullptr);
     EXPECT_EQ(db.GetMonsterAtStage(2)->hp, "20");
@@ -48,7 +51,8 @@ TEST(GameDataBase, LookupsFindTheFirstMatchingRow) {
 }
 
 TEST(GameDataBase, ItemMissesLogOnlyForRealIds) {
-    GameDataBase db = MakeDb();
+    SmallDb host;
+    GameDataBase& db = host.db;
     struct Case {
         int id;
         int errors;
@@ -66,7 +70,8 @@ TEST(GameDataBase, ItemMissesLogOnlyForRealIds) {
 }
 
 TEST(GameDataBase, NextGradeStaysInTheCategory) {
-    GameDataBase db = MakeDb();
+    SmallDb host;
+    GameDataBase& db = host.db;
     LogCapture log;
     EXPECT_EQ(db.GetNextGradeItem(2)->itemIndex, 3);
     EXPECT_EQ(db.GetNextGradeItem(3), nullptr);    // top sword: "Sword" of grade 3 is another category
@@ -75,7 +80,8 @@ TEST(GameDataBase, NextGradeStaysInTheCategory) {
 }
 
 TEST(GameDataBase, CategoriesAreExactAndInTableOrder) {
-    GameDataBase db = MakeDb();
+    SmallDb host;
+    GameDataBase& db = host.db;
     auto swords = db.GetItemsCategory("sword");
     ASSERT_EQ(swords.size(), 2u);
     EXPECT_EQ(swords[0]->itemIndex, 2);
@@ -89,7 +95,8 @@ TEST(GameDataBase, CategoriesAreExactAndInTableOrder) {
 }
 
 TEST(GameDataBase, MissingItemLevelFallsBackToTheNearestRowWithAnError) {
-    GameDataBase db = MakeDb();
+    SmallDb host;
+    GameDataBase& db = host.db;
     struct Case {
         int level;
         int expected;
@@ -103,7 +110,8 @@ TEST(GameDataBase, MissingItemLevelFallsBackToTheNearestRowWithAnError) {
         EXPECT_EQ(row->lv, c.expected) << c.level;
         EXPECT_EQ(log.Count(LogLevel::Error), c.logs ? 1 : 0) << c.level;
     }
-    GameDataBase empty;
+    gametest::DbHost emptyHost;
+    GameDataBase& empty = emptyHost.db;
     empty.itemUpgaradeTable = "[]";
     LogCapture log;
     EXPECT_EQ(empty.GetUpgaredTable(1), nullptr);
@@ -111,7 +119,8 @@ TEST(GameDataBase, MissingItemLevelFallsBackToTheNearestRowWithAnError) {
 }
 
 TEST(GameDataBase, UndecodableTableIsEmptyAndTriedAgainUntilItDecodes) {
-    GameDataBase db;
+    gametest::DbHost host;
+    GameDataBase& db = host.db;
     db.monsterDB = R"([{"level":1,"hp":"10"},{"level":"2"}])";
     {
         LogCapture log;
@@ -127,7 +136,8 @@ TEST(GameDataBase, UndecodableTableIsEmptyAndTriedAgainUntilItDecodes) {
 }
 
 TEST(GameDataBase, GachaPositionsFollowTheWeights) {
-    GameDataBase db;
+    gametest::DbHost host;
+    GameDataBase& db = host.db;
     const float justAbove = std::nextafter(0.01f, 1.0f);
     struct Case {
         float val;

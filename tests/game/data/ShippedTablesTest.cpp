@@ -1,4 +1,5 @@
 // The shipped tables: made by tools/gen_tables and holding what the game's design promises.
+#include "game/GameFixture.h"
 #include "data/GameDataBase.h"
 #include "data/TableCheck.h"
 #include "features/MissionInfo.h"
@@ -34,7 +35,8 @@ private:
 class ShippedTables : public ::testing::Test {
 protected:
     void SetUp() override { testdata::LoadShipped(db); }
-    GameDataBase db;
+    gametest::DbHost host;
+    GameDataBase& db = host.db;
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "game/GameFixture.h"
 #include "data/TableCheck.h"
 
 #include "ShippedTables.h"
@@ -54,7 +55,8 @@ TEST(TableCheck, ShippedTablesPass) {
     TableCheckResult r = CheckTables(t.View());
     EXPECT_TRUE(r.ok()) << r.message;
 
-    GameDataBase db;
+    gametest::DbHost host;
+    GameDataBase& db = host.db;
     testdata::LoadShipped(db);
     EXPECT_TRUE(CheckTables(db, t.mission, t.weapons).ok());
 }

@@ -1,0 +1,393 @@
+#include "player/UserDataManager.h"
+
+#include "core/GameDataConfig.h"
+#include "data/GameDataBase.h"
+#include "engine/log/Log.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/time/Time.h"
+#include "ui/Messages.h"
+#include "ui/UIManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr const char* RECORD_KEY = GameDataConfig::USER_INFO_KEY;
+
+// An entry that holds no record at all: nothing but white space, or the JSON literal null (white
+// space around and letter case ignored).
+bool IsEmptyEntry(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    if (text.empty()) return true;
+    if (text.size() != 4) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != "null"[i]) return false;
+    }
+    return true;
+}
+
+// Truncation toward zero of a float into an int, saturating instead of overflowing.
+int TruncToInt(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483648.0f) return INT_MAX;
+    if (v <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ the record and its storage
+
+UserInfo& UserDataManager::userInfo() {
+    if (!_userInfo) LoadData();
+    return *_userInfo;
+}
+
+std::optional<std::string> UserDataManager::CopyDamaged(const std::string& text) {
+    for (long long n = 1;; ++n) {
+        std::string key = DAMAGED_KEY_PREFIX + std::to_string(n);
+        if (engine::Prefs::HasKey(key)) {
+            if (engine::Prefs::GetString(key) == text) return key;  // kept there already
+            continue;
+        }
+        if (engine::Prefs::SetString(key, text)) return key;
+        engine::Log::Error("UserDataManager: could not copy an unreadable record to \"{}\"; nothing is saved until "
+                           "it is kept",
+                           key);
+        return std::nullopt;
+    }
+}
+
+void UserDataManager::Keep(const std::string& text, std::string_view from, const std::string& why) {
+    if (auto key = CopyDamaged(text)) {
+        engine::Log::Error("UserDataManager: the record under \"{}\" cannot be read ({}); its text is kept under \"{}\"",
+                           from, why, *key);
+    } else {
+        engine::Log::Error("UserDataManager: the record under \"{}\" cannot be read ({})", from, why);
+        if (std::find(pendingDamaged_.begin(), pendingDamaged_.end(), text) == pendingDamaged_.end()) {
+            pendingDamaged_.push_back(text);
+        }
+    }
+}
+
+void UserDataManager::InspectStore() {
+    inspected_ = true;
+    storedRecord_.reset();
+    lastGoodText_.clear();
+
+    const std::string text = engine::Prefs::GetString(RECORD_KEY);
+    const bool empty = IsEmptyEntry(text);
+    if (!empty) {
+        UserInfo read;
+        std::string why;
+        if (UserInfo::FromJson(text, read, why)) {
+            storedRecord_ = std::move(read);
+            lastGoodText_ = text;
+            return;
+        }
+        Keep(text, RECORD_KEY, why);
+    }
+
+    // The record's entry holds nothing usable: look at the backup.
+    backupGood_ = false;
+    const std::string backup = engine::Prefs::GetString(BACKUP_KEY);
+    if (IsEmptyEntry(backup)) {
+        if (!empty) engine::Log::Error("UserDataManager: there is no backup under \"{}\"; starting a new record", BACKUP_KEY);
+        return;
+    }
+    UserInfo read;
+    std::string why;
+    if (UserInfo::FromJson(backup, read, why)) {
+        backupGood_ = true;
+        if (!empty) {
+            engine::Log::Error("UserDataManager: going on from the backup under \"{}\"", BACKUP_KEY);
+            storedRecord_ = std::move(read);
+        }
+        return;
+    }
+    Keep(backup, BACKUP_KEY, why);
+    if (!empty) engine::Log::Error("UserDataManager: the backup cannot be read either; starting a new record");
+}
+
+void UserDataManager::LoadData() {
+    InspectStore();
+    if (!_userInfo) _userInfo = std::make_unique<UserInfo>();
+    if (storedRecord_) {
+        *_userInfo = std::move(*storedRecord_);
+        storedRecord_.reset();
+        return;
+    }
+    NewRecord();
+}
+
+void UserDataManager::NewRecord() {
+    *_userInfo = UserInfo{};
+    GameDataBase& db = GameDataBase::instance();
+    for (int i = 1; i <= 59; ++i) {
+        if (i % 15 == 1) continue;
+        if (const ItemDB* row = db.GetItem(i)) AddInvenItem(InvenItem::Parser(*row));
+    }
+}
+
+bool UserDataManager::LoadDataFromString(std::string_view str) {
+    UserInfo read;
+    std::string why;
+    if (!UserInfo::FromJson(str, read, why)) {
+        engine::Log::Error("UserDataManager: LoadDataFromString: the text is not a player record ({}); the current "
+                           "record is kept",
+                           why);
+        return false;
+    }
+    if (!_userInfo) _userInfo = std::make_unique<UserInfo>();
+    *_userInfo = std::move(read);
+    return true;
+}
+
+std::string UserDataManager::GetStringData() { return userInfo().ToJson(); }
+
+bool UserDataManager::SaveData() {
+    autoSaveDeltaTime = 0;
+    const std::string text = GetStringData();
+    if (!inspected_) InspectStore();  // the record came from a text: look at what it replaces first
+    storedRecord_.reset();
+
+    while (!pendingDamaged_.empty()) {
+        auto key = CopyDamaged(pendingDamaged_.back());
+        if (!key) return false;
+        engine::Log::Error("UserDataManager: the unreadable record is now kept under \"{}\"", *key);
+        pendingDamaged_.pop_back();
+    }
+    if (!lastGoodText_.empty()) {
+        if (engine::Prefs::SetString(BACKUP_KEY, lastGoodText_)) backupGood_ = true;
+    } else if (!backupGood_) {
+        backupGood_ = engine::Prefs::SetString(BACKUP_KEY, text);
+    }
+    if (!engine::Prefs::SetString(RECORD_KEY, text)) {
+        engine::Log::Error("UserDataManager: the record could not be saved under \"{}\"", RECORD_KEY);
+        return false;
+    }
+    lastGoodText_ = text;
+    return true;
+}
+
+void UserDataManager::Update() {
+    if (!isAutoSave) return;
+    autoSaveDeltaTime += engine::Time::deltaTime();
+    if (autoSaveDeltaTime > saveDelay) SaveData();
+}
+
+// ------------------------------------------------------------------ properties and counters
+
+BigInteger UserDataManager::gold() {
+    const std::string& text = userInfo().gold;
+    if (auto value = BigInteger::TryParse(text)) return *value;
+    engine::Log::Error("UserDataManager: the gold text \"{}\" is not a whole number; it reads as 0", text);
+    return 0;
+}
+
+void UserDataManager::SetGold(const BigInteger& value) { userInfo().gold = value.ToString(); }
+
+int UserDataManager::ruby() { return userInfo().ruby; }
+
+void UserDataManager::AddRuby(int n) {
+    userInfo().ruby += n;
+    SaveData();
+    UIManager::instance().UpdateUI();
+}
+
+bool UserDataManager::UseRuby(int n) {
+    UserInfo& info = userInfo();
+    if (n < 0 || info.ruby < n) return false;
+    info.ruby -= n;
+    SaveData();
+    UIManager::instance().UpdateUI();
+    return true;
+}
+
+bool UserDataManager::UseRebirthCoin(int n) {
+    UserInfo& info = userInfo();
+    if (n < 0 || info.rebirthCoin < n) return false;
+    info.rebirthCoin -= n;
+    SaveData();
+    UIManager::instance().UpdateUI();
+    return true;
+}
+
+int UserDataManager::rebirthCoin() { return userInfo().rebirthCoin; }
+
+int UserDataManager::atkLv() { return std::min(userInfo().atkLv, MAX_ABILITY_LEVEL); }
+void UserDataManager::SetAtkLv(int value) { userInfo().atkLv = value; }
+int UserDataManager::criLv() { return std::min(userInfo().criMulLv, MAX_ABILITY_LEVEL); }
+void UserDataManager::SetCriLv(int value) { userInfo().criMulLv = value; }
+int UserDataManager::criRateLv() { return std::min(userInfo().criRateLv, MAX_ABILITY_LEVEL); }
+void UserDataManager::SetCriRateLv(int value) { userInfo().criRateLv = value; }
+
+int UserDataManager::currentStageIndex() { return userInfo().currentStage; }
+
+void UserDataManager::SetCurrentStageIndex(int value) {
+    userInfo().currentStage = value;
+    SaveData();
+}
+
+int UserDataManager::lastClearStageIndex() { return userInfo().lastClearStage; }
+
+void UserDataManager::SetLastClearStageIndex(int value) {
+    UserInfo& info = userInfo();
+    info.lastClearStage = std::max(info.lastClearStage, value);
+    info.bestClearStage = std::max(info.bestClearStage, info.lastClearStage);
+    SaveData();
+}
+
+int UserDataManager::bestClearStageIndex() { return userInfo().bestClearStage; }
+int UserDataManager::battlePoint() { return userInfo().battlePoint; }
+void UserDataManager::SetBattlePoint(int value) { userInfo().battlePoint = value; }
+void UserDataManager::AddMonsterKill() { userInfo().killMonsterCount += 1; }
+int UserDataManager::GetMonsterKillCount() { return userInfo().killMonsterCount; }
+int UserDataManager::GetRebirthCount() { return userInfo().rebirthCount; }
+int UserDataManager::garchaCount() { return userInfo().garchaCount; }
+void UserDataManager::SetGarchaCount(int value) { userInfo().garchaCount = value; }
+int UserDataManager::itemEnchantCount() { return userInfo().itemEnchantCount; }
+void UserDataManager::SetItemEnchantCount(int value) { userInfo().itemEnchantCount = value; }
+int UserDataManager::itemMasterCount() { return userInfo().itemMasterCount; }
+void UserDataManager::SetItemMasterCount(int value) { userInfo().itemMasterCount = value; }
+int UserDataManager::itemUpgradeCount() { return userInfo().itemUpgradeCount; }
+void UserDataManager::SetItemUpgradeCount(int value) { userInfo().itemUpgradeCount = value; }
+
+// ------------------------------------------------------------------ stats of the equipment
+
+BigInteger UserDataManager::EquipMul(int itemIndex, std::string_view ability) {
+    GameDataBase& db = GameDataBase::instance();
+    const ItemDB* row = db.GetItem(itemIndex);
+    if (!row) return 100;
+    const float v = row->GetItemAbilityValue(ability);
+    int level = 1;
+    if (auto entry = GetInvenItem(itemIndex)) {
+        level = entry->enchatCount;
+    } else {
+        // Items are equipped from their entries; a record that lost the entry counts level 1.
+        engine::Log::Error("UserDataManager: the equipped item {} has no inventory entry; counted at level 1",
+                           itemIndex);
+    }
+    const ItemUpgaredTable* levelRow = db.GetUpgaredTable(level);
+    const float m = levelRow ? levelRow->abilityMul : 1.f;
+    // Single precision, the product first and then the sum, as the stats were tuned.
+    const float product = v * m;
+    const float sum = product + 100.f;
+    return BigInteger::FromFloat(sum);
+}
+
+BigInteger UserDataManager::GetAtkMul() { return EquipMul(userInfo().equip_weapon, "atk"); }
+BigInteger UserDataManager::GetCriDmgMul() { return EquipMul(userInfo().equip_armor, "cri"); }
+BigInteger UserDataManager::GetAddGoldMul() { return EquipMul(userInfo().equip_etc, "goldAdd"); }
+
+int UserDataManager::GetAddAtkSpeed() {
+    const ArtifactItem* art = GameDataBase::instance().GetArtifact(userInfo().equip_wing);
+    if (!art) return 0;
+    return TruncToInt(art->GetItemAbilityValue("speed"));
+}
+
+int UserDataManager::GetArtifcatAtkMul() {
+    const ArtifactItem* art = GameDataBase::instance().GetArtifact(userInfo().equip_pet);
+    const float v = art ? art->GetItemAbilityValue("atk") : 100.f;
+    return TruncToInt(v / 100.f);
+}
+
+// ------------------------------------------------------------------ equipment
+
+int UserDataManager::GetEquipIndex(EQUIP_KIND kind) {
+    const UserInfo& info = userInfo();
+    switch (kind) {
+        case EQUIP_KIND::ARMOR: return info.equip_armor;
+        case EQUIP_KIND::ETC: return info.equip_etc;
+        case EQUIP_KIND::WING: return info.equip_wing;
+        case EQUIP_KIND::PET: return info.equip_pet;
+        case EQUIP_KIND::WEAPON:
+        default: return info.equip_weapon;
+    }
+}
+
+void UserDataManager::SetEquipIndex(EQUIP_KIND kind, int idx) {
+    UserInfo& info = userInfo();
+    switch (kind) {
+        case EQUIP_KIND::WEAPON: info.equip_weapon = idx; break;
+        case EQUIP_KIND::ARMOR: info.equip_armor = idx; break;
+        case EQUIP_KIND::ETC: info.equip_etc = idx; break;
+        case EQUIP_KIND::WING: info.equip_wing = idx; break;
+        case EQUIP_KIND::PET:   // pets go through EquipPet / UnequipPet
+        default: break;
+    }
+}
+
+void UserDataManager::EquipWing(int index) { userInfo().equip_wing = index; }
+void UserDataManager::UnequipWing() { userInfo().equip_wing = -1; }
+void UserDataManager::EquipPet(int index) { userInfo().equip_pet = index; }
+void UserDataManager::UnequipPet() { userInfo().equip_pet = -1; }
+
+// ------------------------------------------------------------------ inventory
+
+std::shared_ptr<InvenItem> UserDataManager::GetInvenItem(int index) {
+    for (const auto& item : userInfo().invenItemList) {
+        if (item && item->itemIndex == index) return item;
+    }
+    return nullptr;
+}
+
+bool UserDataManager::AddInvenItem(const InvenItem& item) {
+    InvenItemList& list = userInfo().invenItemList;
+    const auto sameCategory = std::count_if(list.begin(), list.end(), [&](const auto& entry) {
+        return entry && entry->category == item.category;
+    });
+    if (sameCategory >= MAX_ITEMS_PER_CATEGORY) return false;
+    list.push_back(std::make_shared<InvenItem>(item));
+    return true;
+}
+
+void UserDataManager::AddItemCount(int itemIndex, int count) {
+    if (auto item = GetInvenItem(itemIndex)) {
+        item->stockCount += count;
+        item->isVisible = true;
+    }
+}
+
+bool UserDataManager::RemoveItemCount(int itemIndex, int count) {
+    auto item = GetInvenItem(itemIndex);
+    if (item && item->stockCount >= count) {
+        item->stockCount -= count;
+        return true;
+    }
+    engine::Log::Error("RemoveItemCount: item {} holds {} copies, {} asked", itemIndex, item ? item->stockCount : 0,
+                       count);
+    ShowErrorNotice("아이템이 부족합니다.");
+    return false;
+}
+
+std::vector<std::shared_ptr<InvenItem>> UserDataManager::GetInventItemsAtCategory(std::string_view category) {
+    const InvenItemList& list = userInfo().invenItemList;
+    engine::Log::Info("GetInventItemsAtCategory: {} inventory entries", list.size());
+    std::vector<std::shared_ptr<InvenItem>> result;
+    for (const auto& item : list) {
+        if (item && item->category == category) result.push_back(item);
+    }
+    return result;
+}
+
+int UserDataManager::GetMasterItemCount() {
+    const InvenItemList& list = userInfo().invenItemList;
+    return static_cast<int>(
+        std::count_if(list.begin(), list.end(), [](const auto& item) { return item && item->enchatCount >= 100; }));
+}
+
+// ------------------------------------------------------------------ artifacts and rebirth
+
+void UserDataManager::AddBuyedArtifact(int index) { userInfo().buyedArtifacts.push_back(index); }
+
+bool UserDataManager::CheckHasArtifact(int index) {
+    const auto& owned = userInfo().buyedArtifacts;
+    return std::find(owned.begin(), owned.end(), index) != owned.end();
+}
+
+void UserDataManager::Rebirth() { userInfo().Rebirth(); }

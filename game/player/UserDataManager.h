@@ -1,0 +1,171 @@
+// The owner of the player record (SingletonMono): loads it from the key-value store on first use
+// (or starts a new player), saves it as JSON under "UserInfoKey", saves it again periodically when
+// the scene turns that on, and offers the properties, counters, stats, equipment, inventory and
+// artifact operations through which the rest of the game reads and changes progress.
+//
+// Keeping the record safe. A stored text that cannot be read (not JSON, not an object, a member of
+// the wrong type, an unreadable gold text) is never dropped:
+//   - before anything can overwrite it, it is copied to a key of its own, "UserInfoKey.damaged.N"
+//     with the smallest N >= 1 not in use (an earlier copy is never overwritten), and an error names
+//     both keys;
+//   - the game goes on from the backup "UserInfoKey.backup" when that reads, else from a new record
+//     (an unreadable backup is copied away the same way).
+// Every successful SaveData first writes the backup from the text that was stored before it (the
+// last good record), then the new text. The backup is thus one save behind the record: if a new
+// text turns out bad (a faulty write, a damaged file, a wrong record written by a bug), the backup
+// still holds the last good one, which a copy of the same text would not. The very first save
+// (nothing good was stored yet) backs up its own text, unless a readable backup is already there.
+// When a damaged text could not be copied (the store refuses writes), SaveData writes nothing, so
+// the damaged text stays where it is until the copy succeeds.
+// An entry that is empty (or only white space), or holds "null" (white space around and letter
+// case ignored), is a new player: a new record, no copy.
+//
+// Nothing here saves unless the table of each member says so; the next SaveData stores every
+// change made to the record in place.
+#pragma once
+
+#include "core/BigInteger.h"
+#include "core/SingletonMono.h"
+#include "player/UserInfo.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class UserDataManager : public SingletonMono<UserDataManager> {
+public:
+    enum class EQUIP_KIND : int { WEAPON = 0, ARMOR = 1, ETC = 2, WING = 3, PET = 4 };
+
+    static constexpr char BACKUP_KEY[] = "UserInfoKey.backup";
+    static constexpr char DAMAGED_KEY_PREFIX[] = "UserInfoKey.damaged.";
+    static constexpr int MAX_ABILITY_LEVEL = 2000;     // the ability levels read as at most this
+    static constexpr int MAX_ITEMS_PER_CATEGORY = 800;
+
+    bool isAutoSave = false;   // the periodic save runs (a scene setting)
+    float saveDelay = 10;      // seconds without a save after which the periodic save saves
+
+    // --- the record and its storage -------------------------------------------------------------
+
+    // The record, loaded first when absent. The object stays the same for the manager's life (a
+    // record read from text replaces its contents).
+    UserInfo& userInfo();
+    // Loads the stored record, or makes a new one with the starting inventory (not saved here).
+    void LoadData();
+    // Replaces the record by the one read from `str` (no save). A text that is not a record
+    // replaces nothing: the error is logged and false returned.
+    bool LoadDataFromString(std::string_view str);
+    // The record's JSON text.
+    std::string GetStringData();
+    // Restarts the periodic-save clock and stores the record (with the backup, see above). False
+    // when the store did not take it (logged).
+    bool SaveData();
+
+    // --- properties and counters ----------------------------------------------------------------
+
+    BigInteger gold();                       // the record's gold text, parsed
+    void SetGold(const BigInteger& value);   // no save
+    int ruby();
+    void AddRuby(int n);                     // saves, refreshes the HUD
+    // Spends rubies: false, and nothing changes, when there are fewer than `n` or `n` is negative;
+    // otherwise saves and refreshes the HUD.
+    bool UseRuby(int n);
+    bool UseRebirthCoin(int n);              // the same on the rebirth coins
+    int rebirthCoin();
+    int atkLv();                             // reads at most 2000; writes store the value as given
+    void SetAtkLv(int value);
+    int criLv();                             // criMulLv
+    void SetCriLv(int value);
+    int criRateLv();
+    void SetCriRateLv(int value);
+    int currentStageIndex();
+    void SetCurrentStageIndex(int value);    // saves
+    int lastClearStageIndex();
+    // Keeps the larger of the stored and the new value, raises the best stage with it, saves.
+    void SetLastClearStageIndex(int value);
+    int bestClearStageIndex();
+    int battlePoint();
+    void SetBattlePoint(int value);
+    void AddMonsterKill();
+    int GetMonsterKillCount();
+    int GetRebirthCount();
+    int garchaCount();
+    void SetGarchaCount(int value);
+    int itemEnchantCount();
+    void SetItemEnchantCount(int value);
+    int itemMasterCount();
+    void SetItemMasterCount(int value);
+    int itemUpgradeCount();
+    void SetItemUpgradeCount(int value);
+
+    // --- stats of the equipment (recomputed on every call) --------------------------------------
+
+    // Attack multiplier of the sword in percent: its "atk" value x the level's abilityMul + 100, in
+    // single precision, truncated. 100 with no sword.
+    BigInteger GetAtkMul();
+    BigInteger GetCriDmgMul();    // the same for the armour and "cri"
+    BigInteger GetAddGoldMul();   // the same for the accessory and "goldAdd"
+    int GetAddAtkSpeed();         // the wing's "speed", truncated; 0 with no wing
+    int GetArtifcatAtkMul();      // the pet's "atk" / 100, truncated; 1 with no pet
+
+    // --- equipment -------------------------------------------------------------------------------
+
+    int GetEquipIndex(EQUIP_KIND kind);        // a kind outside the enum reads the weapon slot
+    void SetEquipIndex(EQUIP_KIND kind, int idx);   // the pet slot (and unknown kinds): nothing
+    void EquipWing(int index);
+    void UnequipWing();
+    void EquipPet(int index);
+    void UnequipPet();
+
+    // --- inventory -------------------------------------------------------------------------------
+
+    // The first entry of that item id, or nullptr.
+    std::shared_ptr<InvenItem> GetInvenItem(int index);
+    // Appends the entry, unless its category already has 800 entries (false, nothing added).
+    bool AddInvenItem(const InvenItem& item);
+    // Adds copies to the entry of that id and reveals it; nothing when the player has no entry.
+    void AddItemCount(int itemIndex, int count);
+    // Takes copies from the entry of that id: false with an error notice when there are not enough.
+    bool RemoveItemCount(int itemIndex, int count);
+    // The entries of a category, in list order (the same entry objects).
+    std::vector<std::shared_ptr<InvenItem>> GetInventItemsAtCategory(std::string_view category);
+    // The entries at level 100 or more.
+    int GetMasterItemCount();
+
+    // --- artifacts -------------------------------------------------------------------------------
+
+    void AddBuyedArtifact(int index);
+    bool CheckHasArtifact(int index);
+
+    // --- rebirth ---------------------------------------------------------------------------------
+
+    // UserInfo::Rebirth on the record; no save, no refresh (the stage change that follows saves).
+    void Rebirth();
+
+protected:
+    void Update() override;   // the periodic save
+
+private:
+    // The stored entries, read once: the good text under "UserInfoKey" (kept as the next backup),
+    // or the damaged one copied away. Runs before the first load or save.
+    void InspectStore();
+    // Copies an unreadable text to a damaged key of its own (or finds the key that already holds
+    // it); nothing when the store refused the write.
+    std::optional<std::string> CopyDamaged(const std::string& text);
+    // Copies an unreadable text read from `from` and logs where it went; keeps it pending when the
+    // copy failed.
+    void Keep(const std::string& text, std::string_view from, const std::string& why);
+    // Makes the new player's record: 55 hidden entries of the items 2 to 59 (not 16, 31, 46).
+    void NewRecord();
+    BigInteger EquipMul(int itemIndex, std::string_view ability);
+
+    std::unique_ptr<UserInfo> _userInfo;
+    float autoSaveDeltaTime = 0;
+
+    bool inspected_ = false;
+    std::optional<UserInfo> storedRecord_;        // the record read by InspectStore (until loaded)
+    std::string lastGoodText_;                    // what the store holds now under "UserInfoKey", if good
+    bool backupGood_ = false;                     // the backup key holds a readable record
+    std::vector<std::string> pendingDamaged_;     // damaged texts not yet copied
+};

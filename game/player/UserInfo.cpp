@@ -1,0 +1,169 @@
+#include "player/UserInfo.h"
+
+#include "core/BigInteger.h"
+#include "data/ItemDB.h"
+#include "data/TableJson.h"
+
+#include <algorithm>
+
+InvenItem InvenItem::Parser(const ItemDB& item) {
+    InvenItem entry;
+    entry.category = item.category;
+    entry.itemIndex = item.itemIndex;
+    entry.enchatCount = 1;
+    entry.stockCount = 0;
+    entry.isVisible = false;
+    return entry;
+}
+
+void InvenItem::Rebirth() {
+    if (enchatCount < 100) enchatCount = 1;
+}
+
+int UserInfo::RebirthCoinAward(int battlePoint) { return std::max(battlePoint / 2500000, 10); }
+
+void UserInfo::Rebirth() {
+    rebirthCoin += RebirthCoinAward(battlePoint);
+    rebirthCount += 1;
+    criMulLv = 1;
+    gold = "0";
+    atkLv = 1;
+    criRateLv = 1;
+    lastClearStage = 0;
+    currentStage = 0;
+    for (const auto& item : invenItemList) {
+        if (item) item->Rebirth();
+    }
+}
+
+namespace {
+
+// --- reading the members ----------------------------------------------------------------------
+
+bool ReadValue(const nlohmann::json& v, int& out, std::string& problem) { return tablejson::Read(v, out, problem); }
+
+bool ReadValue(const nlohmann::json& v, std::string& out, std::string& problem) {
+    return tablejson::Read(v, out, problem);
+}
+
+bool ReadValue(const nlohmann::json& v, std::vector<int>& out, std::string& problem) {
+    if (!v.is_array()) {
+        problem = "expected an array of whole numbers, found " + tablejson::ValueText(v);
+        return false;
+    }
+    std::vector<int> read;
+    read.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        int n = 0;
+        if (!tablejson::Read(v[i], n, problem)) {
+            problem = "element " + std::to_string(i) + ": " + problem;
+            return false;
+        }
+        read.push_back(n);
+    }
+    out = std::move(read);
+    return true;
+}
+
+bool ReadValue(const nlohmann::json& v, InvenItemList& out, std::string& problem) {
+    if (!v.is_array()) {
+        problem = "expected an array of inventory entries, found " + tablejson::ValueText(v);
+        return false;
+    }
+    InvenItemList read;
+    read.reserve(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::string label = "element " + std::to_string(i);
+        if (!v[i].is_object()) {
+            problem = label + ": expected an inventory entry object, found " + tablejson::ValueText(v[i]);
+            return false;
+        }
+        auto item = std::make_shared<InvenItem>();
+        if (!tablejson::ReadFields(v[i], *item, label, problem)) return false;
+        read.push_back(std::move(item));
+    }
+    out = std::move(read);
+    return true;
+}
+
+// --- writing the members ----------------------------------------------------------------------
+
+void WriteValue(std::string& out, int v) { tablejson::Write(out, v); }
+void WriteValue(std::string& out, const std::string& v) { tablejson::Write(out, v); }
+
+void WriteValue(std::string& out, const std::vector<int>& v) {
+    out += '[';
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i) out += ',';
+        tablejson::Write(out, v[i]);
+    }
+    out += ']';
+}
+
+void WriteValue(std::string& out, const InvenItemList& v) {
+    out += '[';
+    bool first = true;
+    for (const auto& item : v) {
+        if (!item) continue;
+        if (!first) out += ',';
+        first = false;
+        out += WriteRow(*item);
+    }
+    out += ']';
+}
+
+}  // namespace
+
+std::string UserInfo::ToJson() const {
+    std::string out = "{";
+    bool first = true;
+    std::apply(
+        [&](const auto&... f) {
+            auto one = [&](const auto& field) {
+                if (!first) out += ',';
+                first = false;
+                out += tablejson::Quote(field.name);
+                out += ':';
+                WriteValue(out, this->*(field.member));
+            };
+            (one(f), ...);
+        },
+        Fields());
+    out += '}';
+    return out;
+}
+
+bool UserInfo::FromJson(std::string_view text, UserInfo& out, std::string& error) {
+    error.clear();
+    nlohmann::json doc;
+    if (!tablejson::ParseDocument(text, "record", doc, error)) return false;
+    if (!doc.is_object()) {
+        error = "record: expected a JSON object, found " + std::string(doc.is_null()       ? "null"
+                                                                       : doc.is_array()  ? "an array"
+                                                                       : doc.is_string() ? "a text"
+                                                                                         : "a single value");
+        return false;
+    }
+    UserInfo read;
+    for (auto it = doc.begin(); it != doc.end() && error.empty(); ++it) {
+        std::apply(
+            [&](const auto&... f) {
+                auto one = [&](const auto& field) {
+                    if (!error.empty() || it.key() != field.name) return;
+                    std::string problem;
+                    if (!ReadValue(it.value(), read.*(field.member), problem)) {
+                        error = "record: field \"" + std::string(field.name) + "\": " + problem;
+                    }
+                };
+                (one(f), ...);
+            },
+            Fields());
+    }
+    if (!error.empty()) return false;
+    if (!BigInteger::TryParse(read.gold)) {
+        error = "record: field \"gold\": " + tablejson::Quote(read.gold) + " is not a whole number";
+        return false;
+    }
+    out = std::move(read);
+    return true;
+}
