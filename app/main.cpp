@@ -1,0 +1,91 @@
+// myriad: the game's command line.
+//
+//   myriad check [--assets DIR] [--data-dir DIR] [--config FILE]
+//       loads the game's content and opens the player's save exactly as the game does when it
+//       starts, and reports the first problem that would keep it from starting (exit status 1), or
+//       a short summary of what it found (exit status 0).
+#include "data/GameDataBase.h"
+#include "scene/Content.h"
+
+#include "engine/config/Paths.h"
+#include "engine/config/Settings.h"
+#include "engine/log/Log.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/time/Engine.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct CommonOptions {
+    std::string assets = MYRIAD_ASSETS_DIR;
+    std::string dataDir;
+    std::string config;
+};
+
+// Everything the game needs before its first frame: settings, content, the save. Prints the one
+// reason it cannot start and returns false.
+bool PrepareStart(const CommonOptions& o, engine::Settings& settings, std::unique_ptr<engine::KeyValueStore>& store) {
+    if (!o.dataDir.empty()) engine::Paths::SetDataDir(o.dataDir);
+    if (!o.config.empty()) engine::Paths::SetConfigFile(o.config);
+
+    if (auto error = settings.Load(engine::Paths::ConfigFile())) {
+        fmt::print(stderr, "myriad: cannot start: {}\n", *error);
+        return false;
+    }
+    ContentResult content = LoadContent({.assetsRoot = o.assets, .settings = &settings});
+    if (!content.ok()) {
+        fmt::print(stderr, "myriad: cannot start: {}\n", content.error);
+        return false;
+    }
+    auto opened = engine::KeyValueStore::Open(engine::Paths::PrefsFile().string());
+    if (!opened) {
+        fmt::print(stderr, "myriad: cannot start: {}\n", opened.error);
+        return false;
+    }
+    store = std::move(opened.store);
+    return true;
+}
+
+int Check(const CommonOptions& o) {
+    engine::Log::SetConsole(false);
+    engine::Settings settings;
+    std::unique_ptr<engine::KeyValueStore> store;
+    if (!PrepareStart(o, settings, store)) return 1;
+
+    engine::Engine engine(engine::EngineOptions::Headless());
+    engine::Prefs::Use(store.get());
+    GameDataBase& db = GameDataBase::instance();
+    FillGameDataBase(db);
+    fmt::print("content: {}\n", o.assets);
+    fmt::print("stages: {}\n", db.monsterData().size());
+    fmt::print("upgrade levels: {}\n", db.upgradeDatas().size());
+    fmt::print("items: {}\n", db.itemDatas().size());
+    fmt::print("artifacts: {}\n", db.artifactDatas().size());
+    fmt::print("save: {}\n", store->path());
+    fmt::print("status: ok\n");
+    engine::Prefs::Use(nullptr);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Myriad: an idle battle game"};
+    app.require_subcommand(1);
+    app.fallthrough();  // the common options may also follow the command
+    CommonOptions options;
+    app.add_option("--assets", options.assets, "the game's content folder")->check(CLI::ExistingDirectory);
+    app.add_option("--data-dir", options.dataDir, "where the save and the log live");
+    app.add_option("--config", options.config, "the settings file (myriad.toml)");
+
+    CLI::App* check = app.add_subcommand("check", "check the content and the save, as at start, then exit");
+
+    CLI11_PARSE(app, argc, argv);
+    if (check->parsed()) return Check(options);
+    return 0;
+}
