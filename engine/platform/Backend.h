@@ -9,7 +9,11 @@
 //   screenSize()          drawable size in pixels
 //   SetResolution(w, h, fullscreen), SetScreenSleep(allowed), OpenURL(url)   platform requests of the
 //                         game; a backend that cannot honour one logs why and returns false
+//   audio()               where audio sources start their voices (engine/audio/AudioOutput.h): a
+//                         device backend pulls buffers from a SoftwareMixer; headless records
 #pragma once
+
+#include "engine/audio/AudioOutput.h"
 
 #include <glm/vec2.hpp>
 
@@ -42,6 +46,7 @@ public:
     virtual bool SetResolution(int width, int height, bool fullscreen) = 0;
     virtual bool SetScreenSleep(bool allowed) = 0;
     virtual bool OpenURL(const std::string& url) = 0;
+    virtual AudioOutput& audio() = 0;
 };
 
 }  // namespace engine
