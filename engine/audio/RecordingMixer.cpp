@@ -5,7 +5,7 @@
 namespace engine {
 
 RecordingMixer::RecordingMixer(int sampleRate, int channels, std::size_t logCapacity)
-    : mixer_(sampleRate, channels), capacity_(logCapacity > 0 ? logCapacity : 1) {}
+    : mixer_(sampleRate, channels, false), capacity_(logCapacity > 0 ? logCapacity : 1) {}
 
 void RecordingMixer::Add(AudioEvent event) {
     if (log_.size() == capacity_) log_.pop_front();
@@ -19,6 +19,7 @@ const std::string& RecordingMixer::SourceName(std::uint64_t source) const {
 }
 
 VoiceId RecordingMixer::Start(const VoiceStart& start) {
+    if (capturing_ && start.clip != nullptr) start.clip->Prepare();  // only a capture needs the samples
     const VoiceId id = mixer_.Start(start);
     if (start.clip == nullptr) return id;
     sourceNames_[start.source] = std::string(start.sourceName);

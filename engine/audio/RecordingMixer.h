@@ -11,7 +11,8 @@
 //   now()                  seconds of audio clock (the sum of the frame times it was given)
 //   StartCapture() / TakeCapture()   keep mixing into memory from now on (the sound the run would
 //                          have made, interleaved floats at sampleRate()); TakeCapture returns it and
-//                          stops capturing. Without a capture no sample is computed.
+//                          stops capturing. Without a capture no sample is computed, and clips that
+//                          synthesise on first use (AudioClip.h) are never synthesised.
 //   mixer()                the SoftwareMixer underneath
 #pragma once
 

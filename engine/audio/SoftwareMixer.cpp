@@ -14,8 +14,8 @@ float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0
 
 }  // namespace
 
-SoftwareMixer::SoftwareMixer(int sampleRate, int channels)
-    : sampleRate_(sampleRate > 0 ? sampleRate : 44100), channels_(channels == 1 ? 1 : 2) {
+SoftwareMixer::SoftwareMixer(int sampleRate, int channels, bool prepareClips)
+    : sampleRate_(sampleRate > 0 ? sampleRate : 44100), channels_(channels == 1 ? 1 : 2), prepareClips_(prepareClips) {
     if (sampleRate <= 0) Log::Error("SoftwareMixer: sample rate {} is not positive; mixing at 44100 Hz", sampleRate);
     if (channels != 1 && channels != 2) Log::Error("SoftwareMixer: {} output channels; mixing in stereo", channels);
     scratch_.resize(static_cast<std::size_t>(kBlockFrames) * static_cast<std::size_t>(channels_));
@@ -39,6 +39,7 @@ const SoftwareMixer::Voice* SoftwareMixer::FindLocked(VoiceId id) const {
 
 VoiceId SoftwareMixer::Start(const VoiceStart& start) {
     if (start.clip == nullptr || start.clip->samples() == 0) return 0;
+    if (prepareClips_) start.clip->Prepare();
     std::lock_guard lock(mutex_);
     Voice* slot = nullptr;
     for (Voice& v : voices_) {
@@ -164,6 +165,18 @@ void SoftwareMixer::Mix(std::int16_t* out, int frames) {
     }
 }
 
+namespace {
+
+// One clip sample for output channel `c`: a mono clip feeds every channel, a stereo clip its own
+// side, or both sides averaged into a mono output.
+inline float Read(const float* data, int clipChannels, int outChannels, int frame, int c) {
+    if (clipChannels == 1) return data[frame];
+    if (outChannels == 2) return data[2 * frame + c];
+    return 0.5f * (data[2 * frame] + data[2 * frame + 1]);
+}
+
+}  // namespace
+
 void SoftwareMixer::MixLocked(float* out, int frames) {
     const int outChannels = channels_;
     std::fill(out, out + static_cast<std::size_t>(frames) * static_cast<std::size_t>(outChannels), 0.0f);
@@ -177,7 +190,8 @@ void SoftwareMixer::MixLocked(float* out, int frames) {
         const float* data = clip.data().data();
         const double end = static_cast<double>(length);
 
-        for (int i = 0; i < frames; ++i) {
+        int i = 0;
+        while (i < frames) {
             const float target = v.Target();
             if (v.gain == target && target == 0.0f) {
                 if (v.stopping) {
@@ -193,32 +207,38 @@ void SoftwareMixer::MixLocked(float* out, int frames) {
                 }
                 v.position = std::fmod(v.position, end);
             }
-            const int i0 = static_cast<int>(v.position);
-            const float frac = static_cast<float>(v.position - i0);
-            int i1 = i0 + 1;
-            bool hasNext = true;
-            if (i1 >= length) {
-                if (v.loop) i1 = 0;
-                else hasNext = false;
-            }
+            // Frames left before the clip's end (at least this one), within this buffer.
+            const double left = std::ceil((end - v.position) / v.step);
+            int run = static_cast<int>(std::min<double>(left, frames - i));
+            if (run < 1) run = 1;
+            if (v.gain != target) run = 1;  // gliding: one frame at a time
+
             float* frame = out + static_cast<std::size_t>(i) * static_cast<std::size_t>(outChannels);
-            for (int c = 0; c < outChannels; ++c) {
-                float a, b = 0.0f;
-                if (clipChannels == 1) {
-                    a = data[i0];
-                    if (hasNext) b = data[i1];
-                } else if (outChannels == 2) {
-                    a = data[2 * i0 + c];
-                    if (hasNext) b = data[2 * i1 + c];
-                } else {
-                    a = 0.5f * (data[2 * i0] + data[2 * i0 + 1]);
-                    if (hasNext) b = 0.5f * (data[2 * i1] + data[2 * i1 + 1]);
+            const float gain = v.gain;
+            if (v.step == 1.0 && v.position == std::floor(v.position)) {
+                // Same rate, on a sample: a straight copy.
+                const int first = static_cast<int>(v.position);
+                for (int k = 0; k < run; ++k, frame += outChannels)
+                    for (int c = 0; c < outChannels; ++c) frame[c] += Read(data, clipChannels, outChannels, first + k, c) * gain;
+                v.position += run;
+            } else {
+                for (int k = 0; k < run; ++k, frame += outChannels) {
+                    const int i0 = static_cast<int>(v.position);
+                    const float frac = static_cast<float>(v.position - i0);
+                    int i1 = i0 + 1;
+                    const bool hasNext = i1 < length || v.loop;
+                    if (i1 >= length) i1 = 0;
+                    for (int c = 0; c < outChannels; ++c) {
+                        const float a = Read(data, clipChannels, outChannels, i0, c);
+                        const float b = hasNext ? Read(data, clipChannels, outChannels, i1, c) : 0.0f;
+                        frame[c] += (a + (b - a) * frac) * gain;
+                    }
+                    v.position += v.step;
                 }
-                frame[c] += (frac == 0.0f ? a : a + (b - a) * frac) * v.gain;
             }
             if (v.gain < target) v.gain = std::min(target, v.gain + kRampStep);
             else if (v.gain > target) v.gain = std::max(target, v.gain - kRampStep);
-            v.position += v.step;
+            i += run;
         }
     }
 

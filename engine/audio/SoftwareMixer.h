@@ -1,7 +1,9 @@
 // SoftwareMixer: the engine's mixer. Sums the playing voices into interleaved output buffers; a
 // device backend only pulls buffers from it (Mix from its audio callback).
 //
-//   SoftwareMixer(sampleRate = 44100, channels = 2)   44100 or 48000 Hz, mono or stereo out
+//   SoftwareMixer(sampleRate = 44100, channels = 2, prepareClips = true)   44100 or 48000 Hz, mono or
+//                                stereo out. With prepareClips, Start makes a deferred clip's samples
+//                                (AudioClip.h) on the calling thread, never on the device's.
 //   Mix(float* out, frames)      overwrites `frames` interleaved frames: the sum of the voices, each
 //                                times its source volume and one-shot scale, times the master volume,
 //                                limited to [-1, 1]. Non-looping voices end (and free their slot) at
@@ -50,7 +52,7 @@ public:
     static constexpr int kMaxVoices = 64;
     static constexpr int kRampFrames = 64;
 
-    explicit SoftwareMixer(int sampleRate = 44100, int channels = 2);
+    explicit SoftwareMixer(int sampleRate = 44100, int channels = 2, bool prepareClips = true);
 
     int sampleRate() const override { return sampleRate_; }
     int channels() const override { return channels_; }
@@ -100,6 +102,7 @@ private:
 
     int sampleRate_;
     int channels_;
+    bool prepareClips_;
     float master_ = 1.0f;
     VoiceId nextId_ = 1;
     mutable std::mutex mutex_;

@@ -526,6 +526,10 @@ std::uint32_t NoteSeed(std::uint32_t seed, std::size_t part, std::size_t note) {
     return h != 0 ? h : 1u;
 }
 
+std::size_t RecipeFrames(const SoundRecipe& recipe) {
+    return static_cast<std::size_t>(std::llround(recipe.length * recipe.sampleRate));
+}
+
 }  // namespace
 
 std::optional<SoundRecipe> ParseSoundRecipe(std::string_view json, std::string* error) {
@@ -539,9 +543,12 @@ std::optional<SoundRecipe> ParseSoundRecipe(std::string_view json, std::string* 
     return std::nullopt;
 }
 
-std::unique_ptr<AudioClip> RenderSoundRecipe(const SoundRecipe& recipe, std::string name, std::string* error) {
+namespace {
+
+// The recipe's samples, scaled to its peak; nothing when they are silence.
+std::optional<std::vector<float>> Synthesize(const SoundRecipe& recipe) {
     const int channels = recipe.channels;
-    const auto frames = static_cast<std::size_t>(std::llround(recipe.length * recipe.sampleRate));
+    const std::size_t frames = RecipeFrames(recipe);
     std::vector<float> mix(frames * static_cast<std::size_t>(channels), 0.0f);
     std::vector<float> part;
     for (std::size_t p = 0; p < recipe.parts.size(); ++p) {
@@ -569,15 +576,35 @@ std::unique_ptr<AudioClip> RenderSoundRecipe(const SoundRecipe& recipe, std::str
 
     float peak = 0.0f;
     for (float v : mix) peak = std::max(peak, std::abs(v));
-    if (!(peak > 1e-6f) || !std::isfinite(peak)) {
+    if (!(peak > 1e-6f) || !std::isfinite(peak)) return std::nullopt;
+    const float scale = recipe.peak / peak;
+    for (float& v : mix) v *= scale;
+    return mix;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioClip> RenderSoundRecipe(const SoundRecipe& recipe, std::string name, std::string* error) {
+    auto samples = Synthesize(recipe);
+    if (!samples) {
         if (error) *error = "renders silence";
         return nullptr;
     }
-    const float scale = recipe.peak / peak;
-    for (float& v : mix) v *= scale;
-    auto clip = AudioClip::Create(std::move(name), recipe.sampleRate, channels, std::move(mix));
+    auto clip = AudioClip::Create(std::move(name), recipe.sampleRate, recipe.channels, std::move(*samples));
     if (clip == nullptr && error) *error = "is not a valid clip";
     return clip;
+}
+
+std::unique_ptr<AudioClip> DeferSoundRecipe(SoundRecipe recipe, std::string name) {
+    const int rate = recipe.sampleRate;
+    const int channels = recipe.channels;
+    const auto frames = static_cast<int>(RecipeFrames(recipe));
+    return AudioClip::CreateDeferred(std::move(name), rate, channels, frames, [recipe = std::move(recipe), frames]() {
+        auto samples = Synthesize(recipe);
+        if (samples) return std::move(*samples);
+        Log::Error("A sound recipe renders silence ({} frames)", frames);
+        return std::vector<float>(static_cast<std::size_t>(frames) * static_cast<std::size_t>(recipe.channels), 0.0f);
+    });
 }
 
 std::unique_ptr<AudioClip> LoadSoundRecipe(std::string_view json, std::string name, std::string* error) {
@@ -597,10 +624,13 @@ void RegisterAudioClipKind() {
             return nullptr;
         }
         std::string error;
+        auto recipe = ParseSoundRecipe(text, &error);
+        if (!recipe) {
+            Log::Error("Sound recipe '{}' ({}): {}", path, file->string(), error);
+            return nullptr;
+        }
         const std::size_t slash = path.rfind('/');
-        auto clip = LoadSoundRecipe(text, slash == std::string::npos ? path : path.substr(slash + 1), &error);
-        if (clip == nullptr) Log::Error("Sound recipe '{}' ({}): {}", path, file->string(), error);
-        return clip;
+        return DeferSoundRecipe(std::move(*recipe), slash == std::string::npos ? path : path.substr(slash + 1));
     });
 }
 

@@ -2,11 +2,15 @@
 // into AudioClips when they are loaded (assets/Sounds/README.md describes the format and the list).
 //
 //   RegisterAudioClipKind()      makes Resources::Load<AudioClip>("Sounds/Hit") read the recipe
-//                                <root>/Sounds/Hit.json and synthesise it (the engine registers it
-//                                when it starts; it survives Resources::Reset)
+//                                <root>/Sounds/Hit.json: a fault in it is a logged error at load; the
+//                                clip knows its length at once and synthesises its samples the first
+//                                time they are needed (played on a device, captured, or Prepare()).
+//                                The engine registers it when it starts; it survives Resources::Reset.
 //   ParseSoundRecipe(json, &error) -> SoundRecipe, or nothing with `error` naming the fault
-//   RenderSoundRecipe(recipe, name, &error) -> AudioClip, or nothing when it renders silence
-//   LoadSoundRecipe(json, name, &error)   both steps
+//   RenderSoundRecipe(recipe, name, &error) -> AudioClip synthesised now, or nothing when it renders
+//                                silence
+//   DeferSoundRecipe(recipe, name) -> AudioClip synthesised on first use (silence is then logged)
+//   LoadSoundRecipe(json, name, &error)   parse and render now
 //
 // A recipe has a length (seconds, or bars at a tempo), a sample rate (44100), mono or stereo, a
 // peak level the result is scaled to, and parts: single sounds placed in seconds, and tracks of
@@ -49,6 +53,7 @@ struct SoundRecipe {
 
 std::optional<SoundRecipe> ParseSoundRecipe(std::string_view json, std::string* error);
 std::unique_ptr<AudioClip> RenderSoundRecipe(const SoundRecipe& recipe, std::string name, std::string* error);
+std::unique_ptr<AudioClip> DeferSoundRecipe(SoundRecipe recipe, std::string name);
 std::unique_ptr<AudioClip> LoadSoundRecipe(std::string_view json, std::string name, std::string* error);
 
 void RegisterAudioClipKind();

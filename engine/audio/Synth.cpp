@@ -215,24 +215,6 @@ float Curve::At(float t) const {
     return points.back().second;
 }
 
-float Envelope::Level(float t, float gate) const {
-    if (t < 0.0f) return 0.0f;
-    auto held = [this](float x) {
-        if (x < attack) return attack > 0.0f ? x / attack : 1.0f;
-        x -= attack;
-        if (x < decay) {
-            const float u = 1.0f - x / decay;
-            return sustain + (1.0f - sustain) * u * u;
-        }
-        return sustain;
-    };
-    if (t < gate) return held(t);
-    const float x = t - gate;
-    if (x >= release) return 0.0f;
-    const float u = 1.0f - x / release;
-    return held(gate) * u * u;
-}
-
 void RenderNote(const Instrument& instrument, const Note& note, std::vector<float>& out, int channels, int rate, bool wrap,
                 std::uint32_t seed) {
     if (channels != 1 && channels != 2) return;
@@ -244,23 +226,23 @@ void ApplyEcho(std::vector<float>& buffer, int channels, int rate, const Echo& e
     const auto delay = static_cast<std::int64_t>(std::llround(echo.delay * rate));
     const auto frames = static_cast<std::int64_t>(buffer.size() / static_cast<std::size_t>(channels));
     if (delay <= 0 || frames == 0 || echo.mix <= 0.0f) return;
-    const std::vector<float> dry = buffer;
-    float gain = echo.mix;
+    if (!wrap && delay >= frames) return;
     const float feedback = std::clamp(echo.feedback, 0.0f, 0.95f);
-    for (int repeat = 1; repeat <= 64 && gain > 1e-4f; ++repeat, gain *= feedback) {
-        const std::int64_t offset = delay * repeat;
-        if (!wrap && offset >= frames) break;
-        for (std::int64_t n = 0; n < frames; ++n) {
-            std::int64_t src = n - offset;
-            if (src < 0) {
-                if (!wrap) continue;
-                src = ((src % frames) + frames) % frames;
-            }
-            for (int c = 0; c < channels; ++c)
-                buffer[static_cast<std::size_t>(n * channels + c)] += gain * dry[static_cast<std::size_t>(src * channels + c)];
+    const auto ch = static_cast<std::size_t>(channels);
+    // wet[n] = mix * dry[n - delay] + feedback * wet[n - delay]. A loop reads round from its end, and
+    // a second lap settles the repeats that cross the join (what is left is feedback^(frames/delay)).
+    std::vector<float> wet(buffer.size(), 0.0f);
+    const int laps = wrap ? 2 : 1;
+    for (int lap = 0; lap < laps; ++lap) {
+        std::int64_t src = wrap ? (((-delay) % frames) + frames) % frames : 0;
+        for (std::int64_t n = wrap ? 0 : delay; n < frames; ++n) {
+            const std::size_t to = static_cast<std::size_t>(n) * ch;
+            const std::size_t from = static_cast<std::size_t>(src) * ch;
+            for (std::size_t c = 0; c < ch; ++c) wet[to + c] = echo.mix * buffer[from + c] + feedback * wet[from + c];
+            if (++src == frames) src = 0;
         }
-        if (feedback <= 0.0f) break;
     }
+    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] += wet[i];
 }
 
 std::optional<int> NoteNumber(std::string_view name) {

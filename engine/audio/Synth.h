@@ -48,7 +48,24 @@ struct Envelope {
     float release = 0.05f;
 
     // Level at `t` seconds into a note whose key is held for `gate` seconds.
-    float Level(float t, float gate) const;
+    float Level(float t, float gate) const {
+        if (t < 0.0f) return 0.0f;
+        if (t < gate) return Held(t);
+        const float x = t - gate;
+        if (x >= release) return 0.0f;
+        const float u = 1.0f - x / release;
+        return Held(gate) * u * u;
+    }
+    // Level at `t` seconds while the key is still held.
+    float Held(float t) const {
+        if (t < attack) return attack > 0.0f ? t / attack : 1.0f;
+        t -= attack;
+        if (t < decay) {
+            const float u = 1.0f - t / decay;
+            return sustain + (1.0f - sustain) * u * u;
+        }
+        return sustain;
+    }
     float Duration(float gate) const { return gate + release; }
 };
 

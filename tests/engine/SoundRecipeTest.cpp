@@ -3,9 +3,12 @@
 #include "TestSupport.h"
 
 #include "engine/assets/Resources.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/SoundRecipe.h"
 #include "engine/audio/Synth.h"
 #include "engine/log/Log.h"
+#include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/time/Engine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -110,6 +113,26 @@ TEST_F(ShippedSounds, ABrokenRecipeIsALoggedErrorNamingPathAndFault) {
     EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "'Q4' is not a note"));
     EXPECT_EQ(Resources::Load<AudioClip>("Sounds/Missing"), nullptr);
     EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "'Sounds/Missing'"));
+}
+
+TEST_F(ShippedSounds, AHeadlessRunNeverSynthesisesWhatNobodyHears) {
+    engine::Engine engine{engine::EngineOptions::Headless()};
+    auto& out = static_cast<engine::HeadlessBackend&>(engine.backend()).audio();
+    const std::shared_ptr<AudioClip> swing = Resources::Acquire<AudioClip>("Sounds/Swing01");
+    ASSERT_NE(swing, nullptr);
+    EXPECT_NEAR(swing->length(), 0.3f, 1e-4f);  // known from the recipe alone
+    auto& fx = engine.scenes().activeScene().CreateGameObject("FxAudio").AddComponent<engine::AudioSource>();
+    fx.PlayOneShot(swing);
+    engine.RunFrames(30);
+    EXPECT_EQ(out.playCount("Swing01"), 1u);
+    EXPECT_FALSE(swing->prepared());
+
+    out.StartCapture();
+    fx.PlayOneShot(swing);
+    engine.RunFrames(30);
+    EXPECT_TRUE(swing->prepared());
+    const std::vector<float> heard = out.TakeCapture();
+    EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 0.1f);
 }
 
 TEST(SoundRecipe, FaultsAreNamed) {
