@@ -13,8 +13,6 @@
 //                         device backend pulls buffers from a SoftwareMixer; headless records
 #pragma once
 
-#include "engine/audio/AudioOutput.h"
-
 #include <glm/vec2.hpp>
 
 #include <cstdint>
@@ -23,6 +21,7 @@
 
 namespace engine {
 
+class AudioOutput;  // engine/audio/AudioOutput.h
 class Engine;
 
 enum class InputEventType : std::uint8_t { PointerDown, PointerUp, PointerMove, Scroll, KeyDown, KeyUp, Text };

@@ -1,5 +1,6 @@
 #include "engine/time/Engine.h"
 
+#include "engine/audio/AudioOutput.h"
 #include "engine/audio/SoundRecipe.h"
 #include "engine/log/Log.h"
 #include "engine/platform/headless/HeadlessBackend.h"
