@@ -41,6 +41,7 @@ struct State {
     std::unordered_map<std::string, std::string> texts;
     std::unordered_map<std::string, Resources::Loader> loaders;
     std::unordered_map<std::type_index, Resources::KindLoader<Asset>> kinds;
+    std::unordered_map<std::type_index, Resources::KindLoader<Asset>> builtInKinds;  // survive Reset
     std::map<Key, std::shared_ptr<Asset>> kept;
     std::set<std::string, std::less<>> pinned;
 
@@ -88,6 +89,7 @@ void State::AddBuiltInKinds() {
         asset->text = std::move(*text);
         return asset;
     };
+    for (const auto& [kind, loader] : builtInKinds) kinds[kind] = loader;
 }
 
 // A path as it may appear in a log line: control characters (a NUL, a line break) as \xNN.
@@ -188,9 +190,10 @@ void Resources::UnregisterLoader(std::string_view path) {
     s.kept.erase(Key{std::string(path), typeid(PathLoaded)});
 }
 
-void Resources::RegisterKindLoader(std::type_index kind, KindLoader<Asset> loader) {
+void Resources::RegisterKindLoader(std::type_index kind, KindLoader<Asset> loader, bool builtIn) {
     State& s = S();
     std::lock_guard lock(s.mutex);
+    if (builtIn) s.builtInKinds[kind] = loader;
     s.kinds[kind] = std::move(loader);
     for (auto it = s.kept.begin(); it != s.kept.end();) {
         if (it->first.kind == kind) it = s.kept.erase(it);

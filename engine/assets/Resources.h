@@ -92,6 +92,16 @@ public:
         });
     }
 
+    // A kind the engine itself provides (sound recipes, say): the same as RegisterKind, and kept by
+    // Reset, as the text kind is.
+    template <class T>
+    static void RegisterBuiltInKind(KindLoader<T> loader) {
+        static_assert(std::is_base_of_v<Asset, T>, "resource kinds derive from engine::Asset");
+        RegisterKindLoader(typeid(T), [loader = std::move(loader)](const std::string& path) -> std::unique_ptr<Asset> {
+            return loader(path);
+        }, true);
+    }
+
     // The object at `path` as a T, constructed on first use and kept. nullptr (logged) when the path
     // is unsafe, has no loader, its loader makes nothing, or the object is not a T.
     template <class T>
@@ -120,11 +130,11 @@ public:
     static int UnloadUnusedAssets();
 
     // Back to the start: no root, no registered texts or path loaders, nothing kept, nothing pinned,
-    // the built-in kinds only.
+    // the built-in kinds only (text, and those registered with RegisterBuiltInKind).
     static void Reset();
 
 private:
-    static void RegisterKindLoader(std::type_index kind, KindLoader<Asset> loader);
+    static void RegisterKindLoader(std::type_index kind, KindLoader<Asset> loader, bool builtIn = false);
     static std::shared_ptr<Asset> Find(std::string_view path, const std::type_info& kind);
     static void ReportMismatch(std::string_view path, const Asset& asset, const std::type_info& wanted);
 };

@@ -9,6 +9,8 @@
 //   screenSize()          drawable size in pixels
 //   SetResolution(w, h, fullscreen), SetScreenSleep(allowed), OpenURL(url)   platform requests of the
 //                         game; a backend that cannot honour one logs why and returns false
+//   audio()               where audio sources start their voices (engine/audio/AudioOutput.h): a
+//                         device backend pulls buffers from a SoftwareMixer; headless records
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -19,6 +21,7 @@
 
 namespace engine {
 
+class AudioOutput;  // engine/audio/AudioOutput.h
 class Engine;
 
 enum class InputEventType : std::uint8_t { PointerDown, PointerUp, PointerMove, Scroll, KeyDown, KeyUp, Text };
@@ -42,6 +45,7 @@ public:
     virtual bool SetResolution(int width, int height, bool fullscreen) = 0;
     virtual bool SetScreenSleep(bool allowed) = 0;
     virtual bool OpenURL(const std::string& url) = 0;
+    virtual AudioOutput& audio() = 0;
 };
 
 }  // namespace engine

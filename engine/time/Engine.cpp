@@ -1,10 +1,13 @@
 #include "engine/time/Engine.h"
 
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/SoundRecipe.h"
 #include "engine/log/Log.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 
 namespace engine {
@@ -61,6 +64,9 @@ Engine::Engine(EngineOptions options)
     tweens_ = std::make_unique<TweenManager>(time_);
     scenes_ = std::make_unique<SceneSystem>(*this);
     detail::InstallMainThreadQueue(mainThread_.get(), std::this_thread::get_id());
+    // Asset kinds the engine provides, once per process (registering again would drop loaded clips).
+    static std::once_flag kinds;
+    std::call_once(kinds, [] { RegisterAudioClipKind(); });
 }
 
 Engine::~Engine() {
@@ -137,6 +143,7 @@ void Engine::Frame() {
     inFrame_ = true;
 
     AdvanceTime();
+    backend_->audio().OnFrame(time_.unscaledDeltaTime);
 
     inputEvents_.clear();
     backend_->PollEvents(inputEvents_);

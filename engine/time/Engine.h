@@ -6,7 +6,8 @@
 //   engine.RunFrames(60);  engine.RunFor(2.5);  engine.Run();  // Run: until Quit or the backend quits
 //
 // One frame, in this order:
-//   1. the clock advances; Time's deltas are set (clamped to maximumDeltaTime, scaled by timeScale)
+//   1. the clock advances; Time's deltas are set (clamped to maximumDeltaTime, scaled by timeScale);
+//      the audio output hears of the unscaled frame time (the headless output's voices move on)
 //   2. input: the backend's events go to every input handler, in order
 //   3. Start of every behaviour that is due
 //   4. physics steps for the elapsed scaled time, Time::fixedDeltaTime() apart (at most
@@ -24,6 +25,9 @@
 // and restores the previous one when it goes). Tests make a fresh engine per test; engines may follow
 // each other in one process. Static fronts (Time, Random, Tween, SceneManager, MainThread, Object
 // statics) reach the engine through it.
+//
+// The first Engine of a process registers the engine's asset kinds with Resources (sound recipes
+// as AudioClips, SoundRecipe.h).
 //
 // When an Engine is destroyed it destroys every object of both scenes (OnDisable, OnDestroy), ends
 // every routine and tween and drops queued main-thread work.

@@ -6,8 +6,11 @@
 //   framesRendered()       how many frames reached Render
 //   screenSize()           1920x1080 unless set with SetResolution
 //   openedUrls(), screenSleepAllowed(), fullscreen()   what the game asked for
+//   audio()                a RecordingMixer (44.1 kHz stereo): logs what played and moves the voices
+//                          on with the engine clock (RecordingMixer.h)
 #pragma once
 
+#include "engine/audio/RecordingMixer.h"
 #include "engine/platform/Backend.h"
 
 #include <vector>
@@ -29,6 +32,7 @@ public:
         return true;
     }
     bool OpenURL(const std::string& url) override;
+    RecordingMixer& audio() override { return audio_; }
 
     void Push(InputEvent event) { queued_.push_back(std::move(event)); }
     void RequestQuit() { quit_ = true; }
@@ -40,6 +44,7 @@ public:
 private:
     std::vector<InputEvent> queued_;
     std::vector<std::string> openedUrls_;
+    RecordingMixer audio_;
     glm::ivec2 size_{1920, 1080};
     std::uint64_t framesRendered_ = 0;
     bool quit_ = false;
