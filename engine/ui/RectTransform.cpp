@@ -111,6 +111,11 @@ void RectTransform::LayoutTree() {
     ForEachRectBelow(*this, [](RectTransform& rt) { rt.LayoutTree(); });
 }
 
+void RectTransform::Changed() {
+    MarkDirty();
+    Layout();  // the Transform's local position follows at once
+}
+
 void RectTransform::ResolvePending() {
     const glm::vec3 local = localPosition();
     if (local.x != synced_.x || local.y != synced_.y) {
@@ -129,32 +134,32 @@ glm::vec2 RectTransform::anchoredPosition() const {
 void RectTransform::SetAnchorMin(glm::vec2 v) {
     ResolvePending();
     anchorMin_ = v;
-    MarkDirty();
+    Changed();
 }
 
 void RectTransform::SetAnchorMax(glm::vec2 v) {
     ResolvePending();
     anchorMax_ = v;
-    MarkDirty();
+    Changed();
 }
 
 void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
     ResolvePending();
     anchorMin_ = min;
     anchorMax_ = max;
-    MarkDirty();
+    Changed();
 }
 
 void RectTransform::SetPivot(glm::vec2 v) {
     ResolvePending();
     pivot_ = v;
-    MarkDirty();
+    Changed();
 }
 
 void RectTransform::SetSizeDelta(glm::vec2 v) {
     ResolvePending();
     sizeDelta_ = v;
-    MarkDirty();
+    Changed();
 }
 
 void RectTransform::SetAnchoredPosition(glm::vec2 v) {
@@ -162,7 +167,7 @@ void RectTransform::SetAnchoredPosition(glm::vec2 v) {
     const glm::vec3 local = localPosition();
     synced_ = {local.x, local.y};
     anchoredPosition_ = v;
-    MarkDirty();
+    Changed();
 }
 
 void RectTransform::SetAnchorPreset(Anchor anchor, bool setPivot) {
@@ -190,7 +195,7 @@ void RectTransform::SetAnchorPreset(Anchor anchor, bool setPivot) {
     anchorMax_ = max;
     // The pivot sits where the anchors meet; along a stretched axis, in the middle.
     if (setPivot) pivot_ = {min.x == max.x ? min.x : 0.5f, min.y == max.y ? min.y : 0.5f};
-    MarkDirty();
+    Changed();
 }
 
 void RectTransform::SetSize(float width, float height) {
@@ -208,7 +213,7 @@ void RectTransform::Stretch(float left, float bottom, float right, float top) {
     const glm::vec3 local = localPosition();
     synced_ = {local.x, local.y};
     anchoredPosition_ = {(left - right) * 0.5f, (bottom - top) * 0.5f};
-    MarkDirty();
+    Changed();
 }
 
 void RectTransform::SetCanvasPosition(glm::vec2 canvasPoint) {

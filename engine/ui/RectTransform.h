@@ -25,8 +25,10 @@
 //
 // localPosition and anchoredPosition are two views of one position: setting the Transform's local
 // position (a tween, a pool reset, SetParent keeping the world position) moves the anchored position
-// along, and a layout change moves the local position. Layout is computed when asked after a change
-// (setters, a parent's size, scale, reparenting), never per frame otherwise. Sibling order is draw
+// along, and the setters here move the local position at once. When a parent's size changes, the
+// local positions of the rects below follow at their next layout: any query of them, or the canvas's
+// pass once a frame (before the tweens). Layout runs only after a change (setters, a parent's size,
+// scale, reparenting), never per frame otherwise. Sibling order is draw
 // order (later siblings are drawn over earlier ones); an inactive object is neither drawn nor hit.
 #pragma once
 
@@ -126,6 +128,7 @@ private:
 
     void MarkDirty();
     void MarkSubtreeDirty();
+    void Changed();
     void ResolvePending();
     void Layout();
     void LayoutConst() const { const_cast<RectTransform*>(this)->Layout(); }
