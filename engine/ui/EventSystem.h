@@ -31,6 +31,7 @@
 //   pressedPointerCount()   pointers down now (fingers touching the screen)
 //   IsPointerOverInterface(pointerId)   the pointer's last position hit an interface graphic
 //   topCanvas()             the canvas on top (canvas units of the drivers' positions)
+//   canvases()              the enabled canvases, top first (a renderer draws them in reverse)
 //   dragThreshold           canvas units, 10 by default
 #pragma once
 

@@ -52,7 +52,7 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
     EventSystem* events = EventSystem::Find(gameObject().scene().system().engine());
     if (events && events->selected() == &gameObject()) events->SetSelected(nullptr);  // ends the edit
-    else OnDeselect();
+    if (focused_) OnDeselect();  // a field being disabled hears nothing from the event system
 }
 
 void InputField::OnSelect() {

@@ -125,7 +125,8 @@ void Label::SetAutoSize(bool on, float minSize, float maxSize) {
     Invalidate();
 }
 
-bool Label::LayoutAt(float size, float width, float height, bool truncateLines, TextLayout& out) const {
+bool Label::LayoutAt(float size, float width, float height, bool wrap, TextAlign align, bool truncateLines,
+                     TextLayout& out) const {
     out.lines.clear();
     out.pieces.clear();
     out.fontSize = size;
@@ -223,9 +224,9 @@ bool Label::LayoutAt(float size, float width, float height, bool truncateLines, 
             const std::uint32_t spaceEnd = i;
 
             const float wordWidth = measure(wordBegin, wordEnd);
-            if (wrap_ && lineUsed && lineWidth + wordWidth > width + kEpsilon) finishLine();
+            if (wrap && lineUsed && lineWidth + wordWidth > width + kEpsilon) finishLine();
             if (stopped) break;
-            if (wrap_ && !lineUsed && wordWidth > width + kEpsilon) {
+            if (wrap && !lineUsed && wordWidth > width + kEpsilon) {
                 // A word wider than the rect: break it between characters.
                 std::uint32_t segment = wordBegin;
                 float segmentWidth = 0.0f;
@@ -258,14 +259,14 @@ bool Label::LayoutAt(float size, float width, float height, bool truncateLines, 
 
     out.height = top;
     // Alignment inside the rect.
-    const int column = static_cast<int>(alignment_) % 3;
-    const int row = static_cast<int>(alignment_) / 3;
+    const int column = static_cast<int>(align) % 3;
+    const int row = static_cast<int>(align) / 3;
     const float shiftDown = row == 0 ? 0.0f : (row == 1 ? (height - out.height) * 0.5f : height - out.height);
     for (TextLine& line : out.lines) {
         line.x = column == 0 ? 0.0f : (column == 1 ? (width - line.width) * 0.5f : width - line.width);
         line.top += shiftDown;
     }
-    return !out.truncated && out.height <= height + kEpsilon && (wrap_ || !tooWide);
+    return !out.truncated && out.height <= height + kEpsilon && (wrap || !tooWide);
 }
 
 const TextLayout& Label::layout() const {
@@ -284,7 +285,7 @@ const TextLayout& Label::layout() const {
         chosen = minFontSize_;
         while (lo <= hi) {
             const int mid = lo + (hi - lo) / 2;
-            if (LayoutAt(static_cast<float>(mid), size.x, size.y, false, layout_)) {
+            if (LayoutAt(static_cast<float>(mid), size.x, size.y, wrap_, alignment_, false, layout_)) {
                 chosen = static_cast<float>(mid);
                 lo = mid + 1;
             } else {
@@ -292,21 +293,15 @@ const TextLayout& Label::layout() const {
             }
         }
     }
-    LayoutAt(chosen, size.x, size.y, truncate_, layout_);
+    LayoutAt(chosen, size.x, size.y, wrap_, alignment_, truncate_, layout_);
     return layout_;
 }
 
 glm::vec2 Label::preferredSize() const {
+    // One line per paragraph: no wrapping in an unbounded rect, aligned to the top-left.
     thread_local TextLayout scratch;
-    // One line per paragraph: lay out without wrapping in an unbounded rect, aligned to the top-left.
-    Label& self = const_cast<Label&>(*this);
-    const bool wrap = wrap_;
-    const TextAlign align = alignment_;
-    self.wrap_ = false;
-    self.alignment_ = TextAlign::UpperLeft;
-    LayoutAt(fontSize_, std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), false, scratch);
-    self.wrap_ = wrap;
-    self.alignment_ = align;
+    const float unbounded = std::numeric_limits<float>::max();
+    LayoutAt(fontSize_, unbounded, unbounded, false, TextAlign::UpperLeft, false, scratch);
     return {scratch.width, scratch.height};
 }
 

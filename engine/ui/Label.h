@@ -115,7 +115,8 @@ private:
     void Reparse();
     void Invalidate() { layoutDirty_ = true; }
     // Lays out at `size` into `out`; returns whether the text fits the rect.
-    bool LayoutAt(float size, float width, float height, bool truncateLines, TextLayout& out) const;
+    bool LayoutAt(float size, float width, float height, bool wrap, TextAlign align, bool truncateLines,
+                  TextLayout& out) const;
     float RunSize(const TextRun& run, float size) const { return run.size > 0.0f ? run.size : size; }
 
     std::string text_;

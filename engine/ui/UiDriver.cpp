@@ -65,8 +65,33 @@ bool Click(GameObject& object, int pointerId) {
     return true;
 }
 
+GameObject* FindObject(std::string_view path) {
+    if (GameObject* go = GameObject::Find(path)) return go;
+    EventSystem* events = EventSystem::Find(Engine::current());
+    if (!events || path.empty()) return nullptr;
+    for (Canvas* canvas : events->canvases()) {
+        // Below the canvas root, every object on the way active.
+        Transform* t = &canvas->transform();
+        std::string_view rest = path;
+        while (t && !rest.empty()) {
+            const std::size_t slash = rest.find('/');
+            const std::string_view part = rest.substr(0, slash);
+            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+            Transform* next = nullptr;
+            for (Transform* child : t->children())
+                if (child->gameObject().name() == part && child->gameObject().activeInHierarchy()) {
+                    next = child;
+                    break;
+                }
+            t = next;
+        }
+        if (t && t != &canvas->transform()) return &t->gameObject();
+    }
+    return nullptr;
+}
+
 bool Click(std::string_view path, int pointerId) {
-    GameObject* go = GameObject::Find(path);
+    GameObject* go = FindObject(path);
     if (!go) {
         Log::Error("ui::Click: no active object at \"{}\"", path);
         return false;

@@ -18,9 +18,11 @@
 //   HitTest(point)                 what a press at a canvas point would hit now
 //   IsClickable(object)            a press at its centre would reach it (it, or something under it,
 //                                  is on top there), it is active, and it takes clicks
+//   FindObject(path)               the active object at a path: a Scene::Find path
+//                                  ("Canvas/Hud/BossButton", or a bare name), else a path below a
+//                                  canvas root ("Hud/BossButton"), top canvas first; or nullptr
 //   Find<T>(path), FindButton, FindLabel, FindImage, FindToggle, FindInputField, FindScrollList
-//                                  the component on the active object at that path (Scene::Find
-//                                  paths: "Canvas/Hud/BossButton", or a bare name), or nullptr
+//                                  the component on FindObject(path), or nullptr
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -60,9 +62,10 @@ void PressKey(int key);
 GameObject* HitTest(glm::vec2 canvasPoint);
 bool IsClickable(const GameObject& object);
 
+GameObject* FindObject(std::string_view path);
 template <class T>
 T* Find(std::string_view path) {
-    GameObject* go = GameObject::Find(path);
+    GameObject* go = FindObject(path);
     return go ? go->GetComponent<T>() : nullptr;
 }
 Button* FindButton(std::string_view path);

@@ -95,6 +95,15 @@ TEST_F(InputFieldTest, TypingGoesInAtTheCaretUpToTheLimitInCharacters) {
 
     field.SetText("abcdefgh");  // code is cut to the limit too
     EXPECT_EQ(field.text(), "abcde");
+
+    // Hiding the popup while the field has the keyboard ends the edit.
+    ui::Click(field.gameObject());
+    Frames(1);
+    ASSERT_TRUE(field.isFocused());
+    log.clear();
+    field.gameObject().SetActive(false);
+    EXPECT_FALSE(field.isFocused());
+    EXPECT_EQ(log, (std::vector<std::string>{"end:abcde"}));
 }
 
 TEST_F(InputFieldTest, EscapeRestoresAndPressingElsewhereEndsTheEdit) {

@@ -183,7 +183,8 @@ TEST_F(UiTest, ButtonsThatCannotBeUsedGetNoClicks) {
 }
 
 TEST_F(UiTest, AButtonTintsByStateAndClickHelpersFindItsPath) {
-    auto& button = ui::MakeButton(root(), "Button", {.anchor = Anchor::Center, .size = {200, 100}});
+    auto& hud = ui::MakeRect(root(), "Hud", {.anchor = Anchor::Stretch, .size = {0, 0}});
+    auto& button = ui::MakeButton(hud, "Button", {.anchor = Anchor::Center, .size = {200, 100}});
     auto* image = button.gameObject().GetComponent<engine::Image>();
     Frames(1);
     EXPECT_EQ(image->stateTint(), button.colors.normal);
@@ -198,9 +199,18 @@ TEST_F(UiTest, AButtonTintsByStateAndClickHelpersFindItsPath) {
     Frames(1);
     EXPECT_EQ(image->stateTint(), button.colors.disabled);
 
-    EXPECT_EQ(ui::FindButton("Canvas/Button"), &button);
+    // Paths from a scene root, below a canvas, or a bare name.
+    EXPECT_EQ(ui::FindButton("Canvas/Hud/Button"), &button);
+    EXPECT_EQ(ui::FindButton("Hud/Button"), &button);
     EXPECT_EQ(ui::FindButton("Button"), &button);
-    EXPECT_EQ(ui::FindButton("Canvas/Nothing"), nullptr);
+    EXPECT_EQ(ui::FindButton("Hud/Nothing"), nullptr);
+    EXPECT_EQ(ui::FindButton("Hud"), nullptr);  // there, but not a button
+    button.SetInteractable(true);
+    int clicks = 0;
+    button.onClick = [&] { ++clicks; };
+    EXPECT_TRUE(ui::Click("Hud/Button"));
+    Frames(1);
+    EXPECT_EQ(clicks, 1);
     engine::LogCapture log;
     EXPECT_FALSE(ui::Click("Canvas/Nothing"));
     button.gameObject().SetActive(false);

@@ -173,3 +173,39 @@ TEST_F(ScrollListTest, ADragLetsTheListGlideOnAndStop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiTest, AHorizontalListLaysCellsLeftToRight) {
+    auto& list = ui::MakeScrollList(root(), "Strip", {.anchor = Anchor::BottomLeft, .pos = {100, 100}, .size = {350, 200}},
+                                    engine::ScrollDirection::Horizontal);
+    auto& rows = root().AddComponent<Rows>();
+    rows.count = 50;
+    rows.size = 100.0f;
+    int made = 0;
+    rows.cellTemplate = [&made](engine::Scene& s, engine::Transform* parent) -> GameObject& {
+        auto& go = s.CreateGameObject<engine::RectTransform>("Tab", parent);
+        go.AddComponent<engine::Image>();
+        go.AddComponent<RowCell>();
+        ++made;
+        return go;
+    };
+    list.SetDelegate(&rows);
+    list.ReloadData(0);
+    Frames(1);
+    EXPECT_EQ(made, 5);  // 3.5 cells wide: five can show at once
+    const auto rectOf = [&](int row) {
+        return static_cast<engine::RectTransform&>(list.GetCellViewAtDataIndex(row)->transform()).GetWorldRect();
+    };
+    EXPECT_EQ(rectOf(1), (engine::Rect{200, 100, 100, 200}));
+
+    ui::Drag({400, 200}, {200, 200});  // dragging left shows what lies to the right
+    Frames(1);
+    EXPECT_FLOAT_EQ(list.scrollPosition(), 200.0f);
+    EXPECT_EQ(rectOf(2), (engine::Rect{100, 100, 100, 200}));
+    list.SetNormalizedScrollPosition(1.0f);
+    EXPECT_FLOAT_EQ(rectOf(49).xMax(), 450.0f);
+    EXPECT_EQ(made, 5);
+}
+
+}  // namespace
