@@ -18,6 +18,8 @@ Rect Rect::Intersect(const Rect& o) const {
 RectTransform::RectTransform() = default;
 RectTransform::~RectTransform() = default;
 
+RectTransform* RectTransform::Of(const GameObject& object) { return dynamic_cast<RectTransform*>(&object.transform()); }
+
 // ---------------------------------------------------------------- dirty marks
 
 void RectTransform::OnTransformChanged() {

@@ -20,6 +20,7 @@
 //                           rotation does not affect interface rects, they stay axis-aligned)
 // Helpers: SetSize(w, h) (size with the current anchors), SetAnchors(min, max),
 //   SetAnchorPreset(Anchor::TopRight) (anchors and pivot at that point, or a stretch),
+//   RectTransform::Of(object) (its RectTransform, or nullptr for an object with a plain Transform),
 //   Stretch(left, bottom, right, top) (fill the parent with insets), SetCanvasPosition(p) (pivot to a
 //   canvas point), canvas() (the Canvas at the root, or nullptr).
 //
@@ -82,6 +83,8 @@ class RectTransform : public Transform {
 public:
     RectTransform();
     ~RectTransform() override;
+
+    static RectTransform* Of(const GameObject& object);
 
     const glm::vec2& anchorMin() const { return anchorMin_; }
     const glm::vec2& anchorMax() const { return anchorMax_; }
