@@ -3,7 +3,6 @@
 #include "engine/text/Utf8.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
