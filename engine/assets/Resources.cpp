@@ -1,5 +1,7 @@
 #include "engine/assets/Resources.h"
 
+#include "engine/assets/Sprite.h"
+
 #include "engine/log/Log.h"
 
 #include <cxxabi.h>
@@ -88,6 +90,7 @@ void State::AddBuiltInKinds() {
         asset->text = std::move(*text);
         return asset;
     };
+    kinds[typeid(Sprite)] = [](const std::string& path) { return detail::LoadSpriteFile(path); };
 }
 
 // A path as it may appear in a log line: control characters (a NUL, a line break) as \xNN.
