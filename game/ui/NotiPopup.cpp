@@ -3,6 +3,8 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Label.h"
 
+#include <glm/vec3.hpp>
+
 NotiPopup::NotiPopup() { instance = this; }
 
 void NotiPopup::ShowMessage(std::shared_ptr<NotiMessage> message) {
@@ -20,7 +22,7 @@ void NotiPopup::ShowMessage(std::shared_ptr<NotiMessage> message) {
     if (currentMessage->shakeTime > 0.0f) {
         shake_.Kill(true);  // back to the resting place before shaking again
         shake_ = engine::Tween::ShakePosition(
-            transform(), currentMessage->shakeTime, 10.0f,
+            transform(), currentMessage->shakeTime, glm::vec3(10.0f, 10.0f, 0.0f),  // in the screen plane
             engine::ShakeOptions{.vibrato = 20, .randomness = 90.0f, .snapping = true, .fadeOut = false});
     }
     if (currentMessage->autoClose > 0.0f) StartCoroutine(AutoClose(currentMessage->autoClose));

@@ -99,6 +99,8 @@ TEST_F(NotiPopupTest, ShakeJoltsTheStripAndLeavesItWhereItRests) {
         EXPECT_EQ(p.x, std::round(p.x));  // whole units
         EXPECT_EQ(p.y, std::round(p.y));
         EXPECT_LE(std::abs(p.x - rest.x), 10.0f);
+        EXPECT_LE(std::abs(p.y - rest.y), 10.0f);
+        EXPECT_EQ(p.z, rest.z);  // in the screen plane only
         furthest = std::max(furthest, std::abs(p.x - rest.x) + std::abs(p.y - rest.y));
     }
     EXPECT_GT(furthest, 0.0f);
