@@ -1,5 +1,7 @@
 #include "engine/assets/Resources.h"
 
+#include "engine/assets/Sprite.h"
+
 #include "engine/log/Log.h"
 
 #include <cxxabi.h>
@@ -90,6 +92,7 @@ void State::AddBuiltInKinds() {
         return asset;
     };
     for (const auto& [kind, loader] : builtInKinds) kinds[kind] = loader;
+    kinds[typeid(Sprite)] = [](const std::string& path) { return detail::LoadSpriteFile(path); };
 }
 
 // A path as it may appear in a log line: control characters (a NUL, a line break) as \xNN.

@@ -12,8 +12,8 @@
 //   - a loader registered for one path makes that path's object (data-asset singletons such as a
 //     configuration record);
 //   - a loader registered for a kind (a class derived from Asset) makes objects of that kind for any
-//     path, usually from a file found with FindFile (text assets here; pictures, models and sounds
-//     are kinds added the same way).
+//     path, usually from a file found with FindFile (text assets and PNG pictures, Sprite.h, are
+//     built in; models and sounds are kinds added the same way).
 // Load constructs an object once and keeps it; the pointer stays valid until the object is unloaded
 // (Unload, UnloadUnusedAssets, Reset). Acquire hands out shared ownership instead: an acquired object
 // outlives its unloading and is never dropped as unused while held.

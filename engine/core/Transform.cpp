@@ -115,6 +115,7 @@ Transform* Transform::Find(std::string_view path) const {
 // ---- local values ----
 
 void Transform::Invalidate() {
+    OnTransformChanged();
     if (dirty_) return;  // a dirty transform's descendants are dirty already
     dirty_ = true;
     for (Transform* child : children_) child->Invalidate();

@@ -25,7 +25,9 @@
 //   LookAt(worldPoint, worldUp)
 //
 // Subclasses (a UI rect, say) are created with Scene::CreateGameObject<TheirTransform>(...) and may
-// override OnHierarchyChanged(), called after the parent of this transform changed.
+// override OnHierarchyChanged(), called after the parent of this transform changed, and
+// OnTransformChanged(), called whenever its own local position, rotation or scale is set or its parent
+// changes (an ancestor's change reaches it only when its world values were up to date).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -96,6 +98,7 @@ public:
 
 protected:
     virtual void OnHierarchyChanged() {}
+    virtual void OnTransformChanged() {}
 
 private:
     friend class detail::SceneAccess;

@@ -24,15 +24,43 @@ namespace engine {
 class AudioOutput;  // engine/audio/AudioOutput.h
 class Engine;
 
-enum class InputEventType : std::uint8_t { PointerDown, PointerUp, PointerMove, Scroll, KeyDown, KeyUp, Text };
+// Input events, as a backend reports them:
+//   PointerDown / PointerUp   a finger touches or leaves, a mouse button goes down or up; pointerId
+//                             is the finger (0, 1, ...) or the mouse button (0 left, 1 right, 2 middle)
+//   PointerMove               a pointer moved: a pressed finger or button with its pointerId, or the
+//                             mouse without a button (pointerId 0, the hover position)
+//   Scroll                    a wheel turned at `position`; delta in wheel steps, y > 0 away from
+//                             the user (towards the top of the content), x > 0 to the right
+//   KeyDown / KeyUp           `key`: an engine key code (namespace Key below)
+//   Text                      text typed or committed by an input method (UTF-8 in `text`)
+//   TextEditing               the text an input method is composing (not yet committed; empty when
+//                             the composition ended), e.g. a Hangul syllable being built
+// Positions are window pixels, origin top-left, y down.
+enum class InputEventType : std::uint8_t { PointerDown, PointerUp, PointerMove, Scroll, KeyDown, KeyUp, Text, TextEditing };
+
+// Engine key codes: printable ASCII keys are their lower-case character; the others below.
+namespace Key {
+inline constexpr int Backspace = 8;
+inline constexpr int Tab = 9;
+inline constexpr int Return = 13;
+inline constexpr int Escape = 27;
+inline constexpr int Delete = 127;
+inline constexpr int Left = 0x1001;
+inline constexpr int Right = 0x1002;
+inline constexpr int Up = 0x1003;
+inline constexpr int Down = 0x1004;
+inline constexpr int Home = 0x1005;
+inline constexpr int End = 0x1006;
+inline constexpr int KeypadEnter = 0x1007;
+}  // namespace Key
 
 struct InputEvent {
     InputEventType type = InputEventType::PointerMove;
     int pointerId = 0;           // finger or mouse button
     glm::vec2 position{0.0f};    // pixels, top-left origin
     glm::vec2 delta{0.0f};       // movement, or scroll amount
-    int key = 0;                 // platform key code for key events
-    std::string text;            // typed text (UTF-8) for Text events
+    int key = 0;                 // engine key code (Key) for key events
+    std::string text;            // UTF-8 for Text and TextEditing events
 };
 
 class Backend {

@@ -147,6 +147,10 @@ void Engine::Frame() {
 
     inputEvents_.clear();
     backend_->PollEvents(inputEvents_);
+    if (!postedInput_.empty()) {
+        for (InputEvent& e : postedInput_) inputEvents_.push_back(std::move(e));
+        postedInput_.clear();
+    }
     if (!inputEvents_.empty()) {
         for (const InputEvent& event : inputEvents_) {
             const std::size_t handlers = inputHandlers_.size();  // ones added now get the next event

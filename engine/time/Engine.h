@@ -8,7 +8,8 @@
 // One frame, in this order:
 //   1. the clock advances; Time's deltas are set (clamped to maximumDeltaTime, scaled by timeScale);
 //      the audio output hears of the unscaled frame time (the headless output's voices move on)
-//   2. input: the backend's events go to every input handler, in order
+//   2. input: the backend's events, then those posted with PostInput, go to every input handler, in
+//      order
 //   3. Start of every behaviour that is due
 //   4. physics steps for the elapsed scaled time, Time::fixedDeltaTime() apart (at most
 //      maxFixedStepsPerFrame per frame; a longer backlog is dropped): FixedUpdate of every running,
@@ -101,6 +102,9 @@ public:
     void RemoveInputHandler(int id);
     // The events of the current frame.
     const std::vector<InputEvent>& inputEvents() const { return inputEvents_; }
+    // Input made by code (test drivers, autoplay policies), in window pixels like the backend's: it
+    // joins the input of the next frame's input phase, after the backend's events, in posting order.
+    void PostInput(InputEvent event) { postedInput_.push_back(std::move(event)); }
 
 private:
     void AdvanceTime();
@@ -120,6 +124,7 @@ private:
         std::unique_ptr<std::function<void(const InputEvent&)>> fn;  // stays put while it runs
     };
     std::vector<InputHandler> inputHandlers_;
+    std::vector<InputEvent> postedInput_;
     int nextInputHandler_ = 1;
 
     std::unique_ptr<MainThreadQueue> mainThread_;
