@@ -239,6 +239,11 @@ ActiveBuffInfo* BuffManager::GetBuff(std::string_view buffKey) {
     return activeBuffDic.Find(buffKey);
 }
 
+std::shared_ptr<ActiveBuffInfo> BuffManager::ShareBuff(std::string_view buffKey) {
+    Load();
+    return activeBuffDic.Share(buffKey);
+}
+
 bool BuffManager::isActiveBuff(std::string_view buffKey) {
     const ActiveBuffInfo* buff = GetBuff(buffKey);
     return buff != nullptr && buff->isActive;

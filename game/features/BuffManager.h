@@ -102,6 +102,8 @@ public:
 
     // The record of a buff, or nullptr when the map has no such key (or is not loaded yet).
     ActiveBuffInfo* GetBuff(std::string_view buffKey);
+    // The same record, shared: for holders that keep it past the frame (the buff badges).
+    std::shared_ptr<ActiveBuffInfo> ShareBuff(std::string_view buffKey);
     // The buff is running; false for a key that is not there.
     bool isActiveBuff(std::string_view buffKey);
     const BuffResult& GetBuffResult() const { return allBuffResult; }

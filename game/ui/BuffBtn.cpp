@@ -13,7 +13,7 @@ void BuffBtn::Start() {
 void BuffBtn::Update() { Show(); }
 
 void BuffBtn::Show() {
-    info = BuffManager::instance().GetBuff(buffKey);
+    info = BuffManager::instance().ShareBuff(buffKey);
     if (engine::Image* image = icon.get()) image->SetFillAmount(1.0f);
     if (engine::Label* label = timeLabel.get()) label->SetText("");
     if (engine::Button* button = btn.get()) button->SetInteractable(false);

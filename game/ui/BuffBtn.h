@@ -6,7 +6,7 @@
 //   timeLabel  the time left (kept empty: the buff never runs out)
 //   info       the buff's record as the buff manager holds it (nullptr before it is known)
 //   btn        the badge's button, taken from its own object before the first frame unless set
-// Before the first frame and then every frame: info = BuffManager::GetBuff(buffKey), fill 1, empty
+// Before the first frame and then every frame: info = BuffManager::ShareBuff(buffKey), fill 1, empty
 // label, button not interactable.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "engine/core/Object.h"
 #include "features/BuffInfo.h"
 
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -27,7 +28,7 @@ public:
     engine::Ref<engine::Image> icon;
     std::string buffKey;
     engine::Ref<engine::Label> timeLabel;
-    ActiveBuffInfo* info = nullptr;
+    std::shared_ptr<ActiveBuffInfo> info;
     engine::Ref<engine::Button> btn;
 
 protected:

@@ -119,7 +119,8 @@ TEST_F(BuffTest, AFirstStartChargesFromZeroWithThePermanentBuffsInTheSum) {
         engine::GameObject* badge = engine::GameObject::Find(std::string("Canvas/Hud/BuffButtons/") + name);
         ASSERT_NE(badge, nullptr) << name;
         BuffBtn* buff = badge->GetComponent<BuffBtn>();
-        EXPECT_EQ(buff->info, buffs().GetBuff(buff->buffKey));
+        EXPECT_EQ(buff->info.get(), buffs().GetBuff(buff->buffKey));
+        EXPECT_NE(buff->info, nullptr);
         EXPECT_FLOAT_EQ(buff->icon->fillAmount(), 1);
         EXPECT_FALSE(ui::IsClickable(*badge)) << name;
     }
