@@ -94,6 +94,14 @@ bool ParseDocument(std::string_view text, std::string_view table, nlohmann::json
         }
         error = std::string(table) + ": not valid JSON (" + what + ")";
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1e999") is refused by the parser as out of range.
+        std::string what = e.what();
+        if (auto at = what.find("] "); at != std::string::npos && what.starts_with("[json.exception")) {
+            what.erase(0, at + 2);
+        }
+        error = std::string(table) + ": not readable JSON (" + what + ")";
+        return false;
     }
 }
 

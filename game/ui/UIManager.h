@@ -7,8 +7,11 @@
 #pragma once
 
 #include "core/SingletonMono.h"
+#include "engine/core/Object.h"
 
 #include <string>
+
+class CoolTimeBtn;
 
 class UIManager : public SingletonMono<UIManager> {
 public:
@@ -16,6 +19,9 @@ public:
     // four groups, the rubies as a whole number with thousands separators.
     std::string goldText;
     std::string gemText;
+
+    // The fever button (ui/CoolTimeBtn.h), set in the scene (scene/BuffButtons.h).
+    engine::Ref<CoolTimeBtn> feverBtn;
 
     // Refreshes the HUD from the player record.
     void UpdateUI();

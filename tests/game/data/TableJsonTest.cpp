@@ -48,6 +48,9 @@ TEST(TableJson, SyntaxErrorsGiveThePosition) {
     EXPECT_TRUE(t.error.starts_with("monsterDB: not valid JSON (")) << t.error;
     EXPECT_NE(t.error.find("line 2"), std::string::npos) << t.error;
     EXPECT_EQ(Parsing<MonsterDB>("", "monsterDB").ok(), false);
+    // A number past the double range is a refusal with a message, not an exception.
+    auto huge = Parsing<MonsterDB>(R"([{"level":1,"monsterScale":1e999}])", "monsterDB");
+    EXPECT_TRUE(huge.error.starts_with("monsterDB: not readable JSON (number overflow")) << huge.error;
 }
 
 TEST(TableJson, WritesKeysInFieldOrderAndReadsBackTheSameRows) {

@@ -1,0 +1,102 @@
+#include "scene/BuffButtons.h"
+
+#include "core/Buff.h"
+#include "engine/core/Color.h"
+#include "engine/ui/Build.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "features/BuffManager.h"
+#include "ui/BuffBtn.h"
+#include "ui/CoolTimeBtn.h"
+#include "ui/UIManager.h"
+
+using engine::Anchor;
+using engine::Color;
+namespace ui = engine::ui;
+
+namespace {
+
+constexpr float MARGIN = 40;
+constexpr float FEVER_SIZE = 180;
+constexpr float BADGE_SIZE = 110;
+constexpr float GAP = 20;
+
+engine::Image& MakeIcon(engine::GameObject& parent, const char* path, Color tint, float inset) {
+    engine::Image& icon = ui::MakeImage(parent, "Icon", {.anchor = Anchor::Stretch, .size = {-inset, -inset}}, tint);
+    icon.raycastTarget = false;
+    icon.preserveAspect = true;
+    icon.SetSprite(path);
+    return icon;
+}
+
+CoolTimeBtn& BuildFeverButton(engine::GameObject& group) {
+    engine::Button& button = ui::MakeButton(
+        group, "FeverButton", {.anchor = Anchor::BottomRight, .pos = {0, 0}, .size = {FEVER_SIZE, FEVER_SIZE}});
+    engine::GameObject& go = button.gameObject();
+    go.GetComponent<engine::Image>()->color = Color::FromBytes(40, 24, 48, 230);
+
+    engine::Image& fill = ui::MakeImage(go, "Fill", {.anchor = Anchor::Stretch, .size = {-12, -12}},
+                                        Color::FromBytes(255, 120, 30));
+    fill.raycastTarget = false;
+    fill.type = engine::ImageType::Filled;
+    fill.fillMethod = engine::FillMethod::Radial360;
+    fill.fillOrigin = 2;
+    fill.fillClockwise = true;
+    fill.SetFillAmount(0);
+
+    MakeIcon(go, buffpath::FEVER_ICON, Color::FromBytes(255, 220, 120), 60);
+    engine::Label& text = ui::MakeLabel(go, "Text", {.anchor = Anchor::Bottom, .pos = {0, 14}, .size = {FEVER_SIZE, 40}},
+                                        "FEVER", 30);
+    text.color = Color::white;
+
+    CoolTimeBtn& fever = go.AddComponent<CoolTimeBtn>();
+    fever.fillImage = &fill;
+    fever.btn = &button;
+    button.SetInteractable(false);
+    button.onClick = [] { BuffManager::instance().ActiveFeverTime(); };
+    return fever;
+}
+
+BuffBtn& BuildBadge(engine::GameObject& group, const char* name, const char* key, const char* iconPath, Color tint,
+                    int slot) {
+    const float x = -(FEVER_SIZE + GAP + slot * (BADGE_SIZE + GAP));
+    engine::Button& button = ui::MakeButton(
+        group, name, {.anchor = Anchor::BottomRight, .pos = {x, 0}, .size = {BADGE_SIZE, BADGE_SIZE}});
+    engine::GameObject& go = button.gameObject();
+    go.GetComponent<engine::Image>()->color = Color::FromBytes(24, 28, 40, 220);
+    button.SetInteractable(false);
+    // Shown as in force, not as greyed out: the badge takes no presses, yet looks lit.
+    button.colors.disabled = button.colors.normal;
+
+    engine::Image& icon = MakeIcon(go, iconPath, tint, 20);
+    icon.type = engine::ImageType::Filled;
+    icon.fillMethod = engine::FillMethod::Radial360;
+    icon.fillOrigin = 2;
+    engine::Label& time = ui::MakeLabel(go, "Time", {.anchor = Anchor::Bottom, .pos = {0, 6}, .size = {BADGE_SIZE, 30}},
+                                        "", 22);
+    time.color = Color::white;
+
+    BuffBtn& badge = go.AddComponent<BuffBtn>();
+    badge.icon = &icon;
+    badge.buffKey = key;
+    badge.timeLabel = &time;
+    badge.btn = &button;
+    return badge;
+}
+
+}  // namespace
+
+BuffButtons BuildBuffButtons(engine::GameObject& hud, UIManager& ui) {
+    const float width = FEVER_SIZE + 3 * (BADGE_SIZE + GAP);
+    engine::GameObject& group = ui::MakeRect(
+        hud, "BuffButtons", {.anchor = Anchor::BottomRight, .pos = {-MARGIN, MARGIN}, .size = {width, FEVER_SIZE}});
+
+    BuffButtons made;
+    made.fever = &BuildFeverButton(group);
+    made.buffs[0] = &BuildBadge(group, "AtkBuff", Buff::ATK, buffpath::ATK_ICON, Color::FromBytes(255, 90, 80), 0);
+    made.buffs[1] = &BuildBadge(group, "SpeedBuff", Buff::SPEED, buffpath::SPEED_ICON, Color::FromBytes(90, 200, 255), 1);
+    made.buffs[2] = &BuildBadge(group, "GoldBuff", Buff::GOLD, buffpath::GOLD_ICON, Color::FromBytes(255, 210, 60), 2);
+    ui.feverBtn = made.fever;
+    return made;
+}
