@@ -41,7 +41,16 @@ engine::Routine LoadingPopup::AutoClose(float seconds) {
         const std::function<void()> onComplete = currentMessage->onComplete;
         if (onComplete) onComplete();
     }
-    if (shown_ != shownBefore) co_return;  // the callback put up a message of its own
-    currentMessage = nullptr;
-    Hide();
+    if (shown_ == shownBefore) {
+        currentMessage = nullptr;
+        Hide();
+        co_return;
+    }
+    // The callback put up a message of its own. This close still ends the waits of the messages
+    // before it; the new message keeps its own backdrop and close waits, begun in this same frame.
+    if (!isActiveAndEnabled()) co_return;
+    StopAllCoroutines();
+    if (!currentMessage) co_return;
+    if (currentMessage->displayDelay > 0.0f) StartCoroutine(ShowBackdrop(currentMessage->displayDelay));
+    if (currentMessage->autoClose > 0.0f) StartCoroutine(AutoClose(currentMessage->autoClose));
 }

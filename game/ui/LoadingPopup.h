@@ -18,7 +18,8 @@
 //                     hides.
 //   Hide()            the caller's close: cancels the pending backdrop and auto-close waits, runs no
 //                     onComplete and leaves currentMessage (the next ShowMessage replaces it).
-// An onComplete that shows a new message leaves the new one on screen.
+// An onComplete that shows a new message leaves the new one on screen: the close still ends the
+// waits of the earlier messages, and the new one keeps its own backdrop delay and auto-close.
 #pragma once
 
 #include "ui/PopupBase.h"

@@ -37,7 +37,14 @@ engine::Routine NotiPopup::AutoClose(float seconds) {
         const std::function<void()> onComplete = currentMessage->onComplete;
         if (onComplete) onComplete();
     }
-    if (shown_ != shownBefore) co_return;  // the callback put up a notice of its own
-    currentMessage = nullptr;
-    Hide();
+    if (shown_ == shownBefore) {
+        currentMessage = nullptr;
+        Hide();
+        co_return;
+    }
+    // The callback put up a notice of its own. This close still ends the waits of the notices
+    // before it; the new notice keeps a wait of its own time, begun in this same frame.
+    if (!isActiveAndEnabled()) co_return;
+    StopAllCoroutines();
+    if (currentMessage && currentMessage->autoClose > 0.0f) StartCoroutine(AutoClose(currentMessage->autoClose));
 }

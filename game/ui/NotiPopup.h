@@ -14,8 +14,8 @@
 //                     moment runs, and the popup clears currentMessage and hides, which cancels
 //                     every other wait. A replaced notice's wait is not cancelled: two notices 1 s
 //                     apart close together 0.5 s after the second, with the second's onComplete.
-// A notice whose onComplete shows a new notice leaves the new one on screen (it closes by its own
-// wait). A new shake first puts the strip back where it rests, so shakes never add up.
+// A notice whose onComplete shows a new notice leaves the new one on screen: the close still ends
+// the waits of the earlier notices, and the new one closes by its own wait. A new shake first puts the strip back where it rests, so shakes never add up.
 #pragma once
 
 #include "ui/PopupBase.h"

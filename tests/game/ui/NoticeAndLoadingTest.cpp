@@ -85,6 +85,24 @@ TEST_F(NotiPopupTest, CompletionThatShowsANoticeKeepsItOnScreen) {
     EXPECT_EQ(closed, std::vector<std::string>{"next"});
 }
 
+TEST_F(NotiPopupTest, CompletionNoticeOutlivesTheWaitsOfTheNoticesBeforeIt) {
+    std::vector<std::string> closed;
+    noti().ShowMessage(Notice("first"));
+    Wait(1.0);
+    auto second = Notice("second");
+    second->onComplete = [&] { noti().ShowMessage(Notice("next", &closed)); };
+    noti().ShowMessage(second);
+    Wait(0.6);  // the first notice's wait closes the strip, running the second's completion
+    EXPECT_EQ(NoticeText(), "next");
+    // The second notice's own wait, due 1 s after that close, went with it: "next" has its 1.5 s.
+    Wait(1.3);
+    EXPECT_TRUE(Active(kNotice));
+    EXPECT_TRUE(closed.empty());
+    Wait(0.3);
+    EXPECT_FALSE(Active(kNotice));
+    EXPECT_EQ(closed, std::vector<std::string>{"next"});
+}
+
 TEST_F(NotiPopupTest, ShakeJoltsTheStripAndLeavesItWhereItRests) {
     engine::Transform& strip = noti().transform();
     const glm::vec3 rest = strip.localPosition();
@@ -186,6 +204,27 @@ TEST_F(LoadingPopupTest, AutoCloseRunsTheCompletionAndLetsGo) {
     EXPECT_FALSE(Active(kLoading));
     EXPECT_EQ(done, std::vector<std::string>{"complete"});
     EXPECT_EQ(loading().currentMessage, nullptr);
+}
+
+TEST_F(LoadingPopupTest, CompletionMessageKeepsItsOwnBackdropDelay) {
+    LoadingMessage first;
+    first.message = "first";
+    first.autoClose = 0.5f;
+    first.onComplete = [&] {
+        LoadingMessage next;
+        next.message = "next";
+        loading().ShowMessage(next);
+    };
+    loading().ShowMessage(first);
+    Wait(0.6);
+    EXPECT_TRUE(Active(kLoading));
+    EXPECT_EQ(Text(loading().messageLabel), "next");
+    // The first message's backdrop wait (due at 1 s) went with its close: the backdrop of "next"
+    // comes 1 s after it was shown.
+    Wait(0.6);
+    EXPECT_FALSE(Active(kBackdrop));
+    Wait(0.4);
+    EXPECT_TRUE(Active(kBackdrop));
 }
 
 }  // namespace
