@@ -264,10 +264,11 @@ std::unique_ptr<AnimatorController> ParseAnimatorController(std::string_view tex
 
 void RegisterAnimatorControllerKind() {
     Resources::RegisterBuiltInKind<AnimatorController>([](const std::string& path) -> std::unique_ptr<AnimatorController> {
+        const std::string file = std::string(kModelFolder) + path;
         std::optional<std::string> text;
-        if (Resources::HasText(path)) text = Resources::LoadText(path);
+        if (Resources::HasText(file)) text = Resources::LoadText(file);
         if (!text) {
-            Log::Error("animator controller {}: no such file", path);
+            Log::Error("animator controller {}: no such file ({}.json)", path, file);
             return nullptr;
         }
         std::string error;

@@ -2,7 +2,7 @@
 // and a pop-in spawn animation.
 //
 // AnimatorController (asset; Resources::Load<AnimatorController>("Animators/Hero") reads
-// <root>/Animators/Hero.json, registered by the engine at start). Format (unknown keys are errors):
+// <root>/models/Animators/Hero.json, registered by the engine at start). Format (unknown keys are errors):
 //   {
 //     "parameters": [{"name": "AttackIndex", "type": "int", "default": 0},
 //                    {"name": "AttackTriger", "type": "trigger"}],       types: int, float, bool, trigger

@@ -291,15 +291,17 @@ Transform* ModelRecipe::FindPart(Transform& root, std::string_view partName) {
 std::string ModelRecipe::Check(std::string_view path) {
     const std::string where(path);
     if (!Resources::IsSafePath(path)) return where + ": not a resource path";
-    if (!Resources::HasText(path)) return where + ": no model recipe there";
-    auto text = Resources::LoadText(path);
+    const std::string file = std::string(kModelFolder) + where;
+    if (!Resources::HasText(file)) return where + ": no model recipe at " + file + ".json";
+    auto text = Resources::LoadText(file);
     if (!text) return where + ": no model recipe there";
     std::string error;
     auto recipe = ParseModelRecipe(*text, where, &error);
     if (!recipe) return error;
     if (!recipe->animator.empty()) {
-        if (!Resources::HasText(recipe->animator)) return where + ": animator: no controller \"" + recipe->animator + "\"";
-        auto controllerText = Resources::LoadText(recipe->animator);
+        const std::string controllerFile = std::string(kModelFolder) + recipe->animator;
+        if (!Resources::HasText(controllerFile)) return where + ": animator: no controller \"" + recipe->animator + "\"";
+        auto controllerText = Resources::LoadText(controllerFile);
         if (!controllerText) return where + ": animator: no controller \"" + recipe->animator + "\"";
         auto controller = ParseAnimatorController(*controllerText, recipe->animator, &error);
         if (!controller) return error;
@@ -315,10 +317,11 @@ std::string ModelRecipe::Check(std::string_view path) {
 
 void RegisterModelRecipeKind() {
     Resources::RegisterBuiltInKind<ModelRecipe>([](const std::string& path) -> std::unique_ptr<ModelRecipe> {
+        const std::string file = std::string(kModelFolder) + path;
         std::optional<std::string> text;
-        if (Resources::HasText(path)) text = Resources::LoadText(path);
+        if (Resources::HasText(file)) text = Resources::LoadText(file);
         if (!text) {
-            Log::Error("model recipe {}: no such file", path);
+            Log::Error("model recipe {}: no such file ({}.json)", path, file);
             return nullptr;
         }
         std::string error;

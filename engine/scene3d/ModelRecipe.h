@@ -1,6 +1,7 @@
 // Model recipes: models made of coloured primitives, in a hierarchy of named parts (bones), read from
-// JSON. Resources::Load<ModelRecipe>("Monsters/Slime") reads <root>/Monsters/Slime.json (the engine
-// registers the kind when it starts).
+// JSON. Recipes and animator controllers live in the "models/" folder of the resource root:
+// Resources::Load<ModelRecipe>("Monsters/Slime") reads <root>/models/Monsters/Slime.json (the engine
+// registers the kind when it starts; a text registered as "models/Monsters/Slime" serves as well).
 //
 // Format (every key but "parts" optional; an unknown key anywhere is an error):
 //   {
@@ -52,6 +53,9 @@
 #include <vector>
 
 namespace engine {
+
+// The folder of the resource root that holds model recipes and animator controllers.
+inline constexpr std::string_view kModelFolder = "models/";
 
 class GameObject;
 class Scene;
