@@ -89,7 +89,8 @@ void CheckName(const std::string& name, const std::string& where, const std::vec
 }
 
 void ParseInto(ModelRecipe& recipe, const json& root, const std::string& file) {
-    CheckKeys(root, file, {"layer", "animator", "colors", "variants", "parts", "sockets"});
+    CheckKeys(root, file, {"layer", "animator", "collider", "colors", "variants", "parts", "sockets"});
+    if (root.contains("collider")) recipe.colliderEnabled = detail::Flag(root["collider"], file + ": collider");
     if (root.contains("layer")) {
         recipe.layer = detail::Text(root["layer"], file + ": layer");
         if (LayerMask::NameToLayer(recipe.layer) < 0) Fail(file + ": layer", "unknown layer \"" + recipe.layer + "\"");
@@ -271,6 +272,7 @@ GameObject& ModelRecipe::Build(Scene& scene, Transform* parent, std::string_view
     auto& collider = root.AddComponent<BoxCollider>();
     collider.center = bounds_.center;
     collider.size = glm::max(bounds_.size, glm::vec3(0.01f));
+    collider.enabled = colliderEnabled;
     if (!animator.empty()) {
         if (auto controller = Resources::Acquire<AnimatorController>(animator)) {
             root.AddComponent<Animator>().SetController(std::move(controller));

@@ -7,6 +7,8 @@
 //   {
 //     "layer": "Monster",                       layer name of every object built (else "Default")
 //     "animator": "Animators/Hero",             an Animator controller path: the root gets an Animator
+//     "collider": false,                        the fitted collider starts disabled (attachments such as
+//                                               weapons and wings, which must not block camera rays)
 //     "colors": {"skin": "#7ED957", ...},       named colours the primitives may use
 //     "variants": {"Frost": {"skin": "#9AD8FF"}},  named palettes that replace some of "colors"
 //     "parts": [                                the hierarchy; a parent comes before its children
@@ -23,8 +25,8 @@
 //
 // Instantiate(scene, parent, variant = "") -> root GameObject (named after the recipe): one child
 // object per part, carrying one MeshRenderer per shape, one empty child per socket; a BoxCollider on
-// the root fitted to the bounds of all shapes in the rest pose; the layer on every object; an
-// Animator on the root when the recipe names a controller. An unknown variant is a logged warning
+// the root fitted to the bounds of all shapes in the rest pose (disabled with "collider": false); the
+// layer on every object; an Animator on the root when the recipe names a controller. An unknown variant is a logged warning
 // and builds the base colours. Building runs under the scene's build batching (Scene::Instantiate).
 //
 // AsTemplate(variant) -> Template for Object::Instantiate and friends; the recipe must outlive it
@@ -90,6 +92,7 @@ class ModelRecipe : public Asset {
 public:
     std::string layer;     // empty: Default
     std::string animator;  // controller path, or empty
+    bool colliderEnabled = true;
     std::map<std::string, glm::vec4> colors;
     std::map<std::string, std::map<std::string, glm::vec4>> variants;
     std::vector<ModelPart> parts;

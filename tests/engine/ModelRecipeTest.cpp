@@ -91,6 +91,19 @@ TEST_F(ModelRecipeTest, VariantsRecolourNamedColoursOnly) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Purple"));
 }
 
+TEST_F(ModelRecipeTest, AnAttachmentsColliderStartsDisabled) {
+    Resources::RegisterText("models/Test/Cape", R"({"collider": false, "parts": [{"name": "Cloth",
+        "shapes": [{"kind": "Box", "size": [1, 1, 0.1]}]}]})");
+    ModelRecipe* recipe = Resources::Load<ModelRecipe>("Test/Cape");
+    ASSERT_NE(recipe, nullptr);
+    auto* collider = recipe->Instantiate(scene(), nullptr).GetComponent<engine::BoxCollider>();
+    ASSERT_NE(collider, nullptr);
+    EXPECT_FALSE(collider->enabled);
+    EXPECT_EQ(collider->size, glm::vec3(1, 1, 0.1f));
+    engine::RaycastHit hit;
+    EXPECT_FALSE(engine::Physics::Raycast({{0, 0, -5}, {0, 0, 1}}, 10.0f, engine::LayerMask::Everything(), hit));
+}
+
 TEST_F(ModelRecipeTest, TemplatesBuildUnderAParent) {
     Resources::RegisterText("models/Test/Figure", kFigure);
     auto recipe = Resources::Acquire<ModelRecipe>("Test/Figure");
@@ -126,6 +139,7 @@ TEST_F(ModelRecipeTest, FaultsNameTheFileAndTheField) {
         {R"({"parts": [{"name": "A"}], "sockets": [{"name": "A"}]})", "sockets[0].name: \"A\" is used twice"},
         {R"({"parts": [{"name": "A"}], "sockets": [{"name": "S", "parent": "Z"}]})", "sockets[0].parent: no part \"Z\""},
         {R"({"animator": "../x", "parts": [{"name": "A"}]})", "animator: not a resource path"},
+        {R"({"collider": 0, "parts": [{"name": "A"}]})", "collider: expected true or false"},
     };
     for (const Case& c : cases) {
         const std::string error = ErrorOf(c.text);

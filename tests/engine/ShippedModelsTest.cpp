@@ -101,6 +101,7 @@ TEST_F(ShippedModels, EveryModelTheTablesNameBuildsWithRenderersAColliderAndItsS
             EXPECT_LT(p.y, b.max().y);
             EXPECT_LT(std::abs(p.x), 0.2f);
             EXPECT_EQ(root.layer(), engine::LayerMask::NameToLayer("Monster"));
+            EXPECT_TRUE(collider->enabled);
             // The game's hit ray (from the character's side, straight at the model) finds the collider.
             engine::RaycastHit ray;
             EXPECT_TRUE(engine::Physics::Raycast({{0, p.y, 10}, {0, 0, -1}}, 20.0f, engine::LayerMask::GetMask({"Monster"}), ray));
@@ -113,6 +114,7 @@ TEST_F(ShippedModels, EveryModelTheTablesNameBuildsWithRenderersAColliderAndItsS
             EXPECT_LE(size.x, 0.7f);
             EXPECT_LE(size.z, 0.35f);
             EXPECT_NE(ModelRecipe::FindPart(root.transform(), "Tip"), nullptr);
+            EXPECT_FALSE(collider->enabled) << "a weapon must not block the camera";
         } else {
             // Wings: spread both ways from the back point, taller than thick.
             EXPECT_NEAR(b.center.x, 0.0f, 0.05f);
@@ -120,6 +122,7 @@ TEST_F(ShippedModels, EveryModelTheTablesNameBuildsWithRenderersAColliderAndItsS
             EXPECT_LE(size.x, 2.2f);
             EXPECT_GE(size.y, 0.6f);
             EXPECT_LE(size.z, 0.6f);
+            EXPECT_FALSE(collider->enabled) << "wings must not block the camera";
         }
         for (int i = 0; i < 3; ++i) EXPECT_EQ(collider->size[i], std::max(size[i], 0.01f));
         engine::Object::Destroy(root);
@@ -182,6 +185,7 @@ TEST_F(HeroModel, HasTheSkeletonAndTheSockets) {
     EXPECT_GT(b.size.y, 1.6f);
     EXPECT_LT(b.size.y, 2.1f);
     EXPECT_GT(Part("RightHand").TransformDirection({0, 1, 0}).z, 0.5f);
+    EXPECT_FALSE(hero->GetComponent<engine::BoxCollider>()->enabled) << "the hero must not block the camera";
 }
 
 TEST_F(HeroModel, ThreeAttacksFireTheirEventsInOrderAndSwingTheSword) {
