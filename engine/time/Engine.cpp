@@ -4,6 +4,8 @@
 #include "engine/audio/SoundRecipe.h"
 #include "engine/log/Log.h"
 #include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/scene3d/Animator.h"
+#include "engine/scene3d/ModelRecipe.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -66,7 +68,11 @@ Engine::Engine(EngineOptions options)
     detail::InstallMainThreadQueue(mainThread_.get(), std::this_thread::get_id());
     // Asset kinds the engine provides, once per process (registering again would drop loaded clips).
     static std::once_flag kinds;
-    std::call_once(kinds, [] { RegisterAudioClipKind(); });
+    std::call_once(kinds, [] {
+        RegisterAudioClipKind();
+        RegisterModelRecipeKind();
+        RegisterAnimatorControllerKind();
+    });
 }
 
 Engine::~Engine() {

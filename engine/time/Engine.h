@@ -28,7 +28,7 @@
 // statics) reach the engine through it.
 //
 // The first Engine of a process registers the engine's asset kinds with Resources (sound recipes
-// as AudioClips, SoundRecipe.h).
+// as AudioClips, SoundRecipe.h; model recipes, ModelRecipe.h; animator controllers, Animator.h).
 //
 // When an Engine is destroyed it destroys every object of both scenes (OnDisable, OnDestroy), ends
 // every routine and tween and drops queued main-thread work.
