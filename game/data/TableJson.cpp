@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace tablejson {
 
@@ -47,9 +48,9 @@ bool Read(const nlohmann::json& v, int& out, std::string& problem) {
 bool Read(const nlohmann::json& v, float& out, std::string& problem) {
     if (v.is_number()) {
         double d = v.get<double>();
-        float f = static_cast<float>(d);
-        if (std::isfinite(f)) {
-            out = f;
+        // Checked before the conversion: a double beyond the float range has no float value.
+        if (std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())) {
+            out = static_cast<float>(d);
             return true;
         }
         problem = "the number " + ValueText(v) + " is out of range";
