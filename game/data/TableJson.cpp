@@ -20,6 +20,10 @@ std::string Quote(std::string_view text) {
 }
 
 std::string ValueText(const nlohmann::json& value) {
+    // Arrays and objects are not written out: their text can be as long as the whole input, and
+    // writing a deeply nested one would recurse once per level.
+    if (value.is_array()) return value.empty() ? "[]" : "[...]";
+    if (value.is_object()) return value.empty() ? "{}" : "{...}";
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
