@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace tablejson {
 
@@ -19,6 +20,10 @@ std::string Quote(std::string_view text) {
 }
 
 std::string ValueText(const nlohmann::json& value) {
+    // Arrays and objects are not written out: their text can be as long as the whole input, and
+    // writing a deeply nested one would recurse once per level.
+    if (value.is_array()) return value.empty() ? "[]" : "[...]";
+    if (value.is_object()) return value.empty() ? "{}" : "{...}";
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -47,9 +52,9 @@ bool Read(const nlohmann::json& v, int& out, std::string& problem) {
 bool Read(const nlohmann::json& v, float& out, std::string& problem) {
     if (v.is_number()) {
         double d = v.get<double>();
-        float f = static_cast<float>(d);
-        if (std::isfinite(f)) {
-            out = f;
+        // Checked before the conversion: a double beyond the float range has no float value.
+        if (std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())) {
+            out = static_cast<float>(d);
             return true;
         }
         problem = "the number " + ValueText(v) + " is out of range";

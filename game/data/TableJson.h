@@ -38,7 +38,7 @@ namespace tablejson {
 std::string FormatFloat(float v);
 // A JSON string literal (quotes, escapes; UTF-8 kept as is).
 std::string Quote(std::string_view text);
-// A value as it is written in the tables, for messages.
+// A value as it is written in the tables, for messages (an array or object only as "[...]", "{...}").
 std::string ValueText(const nlohmann::json& value);
 
 // Reads one value into a field; on a type mismatch returns false and fills `problem`.

@@ -359,8 +359,7 @@ bool UserDataManager::RemoveItemCount(int itemIndex, int count) {
         item->stockCount -= count;
         return true;
     }
-    engine::Log::Error("RemoveItemCount: item {} holds {} copies, {} asked", itemIndex, item ? item->stockCount : 0,
-                       count);
+    engine::Log::Error("RemoveItemCount");
     ShowErrorNotice("아이템이 부족합니다.");
     return false;
 }

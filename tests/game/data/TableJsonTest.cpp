@@ -28,6 +28,7 @@ TEST(TableJson, ErrorsNameTableRowAndField) {
         {R"([{"lv":2.5}])", {}, R"(itemUpgaradeTable row 1: field "lv": expected a whole number, found 2.5)"},
         {R"([{"lv":3,"costMul":100}])", {}, R"(itemUpgaradeTable row 1 (lv 3): field "costMul": expected a text, found 100)"},
         {R"([{"lv":4000000000}])", {}, R"(itemUpgaradeTable row 1: field "lv": expected a whole number within the int range, found 4000000000)"},
+        {R"([{"lv":1,"abilityMul":1e300}])", {}, R"(itemUpgaradeTable row 1 (lv 1): field "abilityMul": the number 1e+300 is out of range)"},
         {R"([{"lv":0}, 7])", {}, "itemUpgaradeTable row 2: expected a JSON object"},
         {R"({"lv":0})", {}, "itemUpgaradeTable: expected a JSON array of rows"},
         {R"([{"lv":1,"abilityMul":1,"costMul":"100","succssRate":100,"succesRate":5}])", {.strictKeys = true},

@@ -95,7 +95,12 @@ TEST_F(Inventory, CountsAddRemoveAndReveal) {
     EXPECT_FALSE(u.RemoveItemCount(5, 5));
     EXPECT_EQ(entry->stockCount, 4);
     EXPECT_FALSE(u.RemoveItemCount(999, 1));
-    EXPECT_EQ(log.Count(LogLevel::Error, "RemoveItemCount"), 2);
+    ASSERT_EQ(log.Count(LogLevel::Error), 2);
+    for (const auto& line : log.entries()) {
+        if (line.level == LogLevel::Error) {
+            EXPECT_EQ(line.text, "RemoveItemCount");
+        }
+    }
     EXPECT_EQ(log.Count(LogLevel::Info, "아이템이 부족합니다."), 2);
 }
 

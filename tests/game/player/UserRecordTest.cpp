@@ -97,7 +97,9 @@ TEST_F(UserRecord, ARecordWrittenBeforeNewerFieldsReadsThemWithTheirStartValues)
 }
 
 TEST_F(UserRecord, AnUnreadableRecordIsKeptAsideAndTheGameGoesOnFromTheBackup) {
-    const char* const damaged[] = {
+    // A member nested far deeper than any record (a crafted or garbled text): refused like the rest.
+    const std::string deep = R"({"ruby":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    const std::string damaged[] = {
         "{\"ruby\":5,\"gold\":\"1",                         // cut off
         "not json at all",
         "[1,2,3]",
@@ -113,10 +115,11 @@ TEST_F(UserRecord, AnUnreadableRecordIsKeptAsideAndTheGameGoesOnFromTheBackup) {
         R"({"invenItemList":{}})",
         R"({"invenItemList":[{"isVisible":1}]})",
         R"({"invenItemList":[7]})",
+        deep,
     };
-    for (const char* text : damaged) {
+    for (const std::string& text : damaged) {
         for (bool withBackup : {true, false}) {
-            SCOPED_TRACE(std::string(text) + (withBackup ? " (backup)" : " (no backup)"));
+            SCOPED_TRACE(text.substr(0, 60) + (withBackup ? " (backup)" : " (no backup)"));
             store->DeleteAll();
             store->SetString(KEY, text);
             if (withBackup) store->SetString(BACKUP, SAMPLE);
