@@ -2,6 +2,7 @@
 
 #include "core/Buff.h"
 #include "core/GameDataConfig.h"
+#include "core/StoredText.h"
 #include "data/TableJson.h"
 #include "engine/assets/Resources.h"
 #include "engine/log/Log.h"
@@ -22,19 +23,6 @@ constexpr const char* ACTIVE_BUFF_KEY = GameDataConfig::ACTIVE_BUFF_KEY;
 // The keys every stored map must hold, in the order a map is written.
 constexpr std::initializer_list<const char*> COOL_TIME_KEYS = {Buff::FEVER};
 constexpr std::initializer_list<const char*> ACTIVE_BUFF_KEYS = {Buff::ATK, Buff::SPEED, Buff::GOLD, Buff::FEVER};
-
-// An entry that holds no state: empty, white space only, or "null" (white space around and letter
-// case ignored).
-bool IsEmptyEntry(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    if (text.empty()) return true;
-    if (text.size() != 4) return false;
-    for (size_t i = 0; i < 4; ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != "null"[i]) return false;
-    }
-    return true;
-}
 
 bool Negative(float v, const std::string& label, const char* field, std::string& why) {
     if (v >= 0) return false;
@@ -158,21 +146,13 @@ ActiveBuffDictionary BuffManager::CreateActiveBuff() {
 }
 
 std::string BuffManager::CopyDamaged(std::string_view key, const std::string& text) {
-    for (long long n = 1;; ++n) {
-        std::string copy = std::string(key) + DAMAGED_SUFFIX + std::to_string(n);
-        if (engine::Prefs::HasKey(copy)) {
-            if (engine::Prefs::GetString(copy) == text) return copy;  // kept there already
-            continue;
-        }
-        if (engine::Prefs::SetString(copy, text)) return copy;
-        return {};
-    }
+    return storedtext::KeepDamagedCopy(std::string(key) + DAMAGED_SUFFIX, text).value_or("");
 }
 
 template <class Dictionary>
 bool BuffManager::LoadEntry(const char* key, Dictionary& read) {
     const std::string text = engine::Prefs::GetString(key);
-    if (IsEmptyEntry(text)) return false;
+    if (storedtext::IsEmptyEntry(text)) return false;
     std::string why;
     if (ReadStored(text, key, read, why)) return true;
     const std::string copy = CopyDamaged(key, text);

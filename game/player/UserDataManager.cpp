@@ -1,6 +1,7 @@
 #include "player/UserDataManager.h"
 
 #include "core/GameDataConfig.h"
+#include "core/StoredText.h"
 #include "data/GameDataBase.h"
 #include "engine/log/Log.h"
 #include "engine/store/KeyValueStore.h"
@@ -16,19 +17,6 @@
 namespace {
 
 constexpr const char* RECORD_KEY = GameDataConfig::USER_INFO_KEY;
-
-// An entry that holds no record at all: nothing but white space, or the JSON literal null (white
-// space around and letter case ignored).
-bool IsEmptyEntry(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    if (text.empty()) return true;
-    if (text.size() != 4) return false;
-    for (size_t i = 0; i < 4; ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != "null"[i]) return false;
-    }
-    return true;
-}
 
 // Truncation toward zero of a float into an int, saturating instead of overflowing.
 int TruncToInt(float v) {
@@ -48,18 +36,13 @@ UserInfo& UserDataManager::userInfo() {
 }
 
 std::optional<std::string> UserDataManager::CopyDamaged(const std::string& text) {
-    for (long long n = 1;; ++n) {
-        std::string key = DAMAGED_KEY_PREFIX + std::to_string(n);
-        if (engine::Prefs::HasKey(key)) {
-            if (engine::Prefs::GetString(key) == text) return key;  // kept there already
-            continue;
-        }
-        if (engine::Prefs::SetString(key, text)) return key;
-        engine::Log::Error("UserDataManager: could not copy an unreadable record to \"{}\"; nothing is saved until "
-                           "it is kept",
-                           key);
-        return std::nullopt;
+    auto key = storedtext::KeepDamagedCopy(DAMAGED_KEY_PREFIX, text);
+    if (!key) {
+        engine::Log::Error("UserDataManager: could not copy an unreadable record aside under \"{}N\"; nothing is "
+                           "saved until it is kept",
+                           DAMAGED_KEY_PREFIX);
     }
+    return key;
 }
 
 void UserDataManager::Keep(const std::string& text, std::string_view from, const std::string& why) {
@@ -80,7 +63,7 @@ void UserDataManager::InspectStore() {
     lastGoodText_.clear();
 
     const std::string text = engine::Prefs::GetString(RECORD_KEY);
-    const bool empty = IsEmptyEntry(text);
+    const bool empty = storedtext::IsEmptyEntry(text);
     if (!empty) {
         UserInfo read;
         std::string why;
@@ -95,7 +78,7 @@ void UserDataManager::InspectStore() {
     // The record's entry holds nothing usable: look at the backup.
     backupGood_ = false;
     const std::string backup = engine::Prefs::GetString(BACKUP_KEY);
-    if (IsEmptyEntry(backup)) {
+    if (storedtext::IsEmptyEntry(backup)) {
         if (!empty) engine::Log::Error("UserDataManager: there is no backup under \"{}\"; starting a new record", BACKUP_KEY);
         return;
     }
