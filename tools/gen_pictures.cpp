@@ -252,7 +252,7 @@ public:
     int H() const { return h_; }
 
     void Fill(const Sdf& s, const Paint& paint, float opacity = 1) {
-        Cover(s, paint, [](float d) { return Clamp01(0.5f - d); }, opacity);
+        Cover(s, paint, [](float d) { return Clamp01(0.5f - d); }, 0.5f, opacity);
     }
     void Fill(const Sdf& s, Col c, float opacity = 1) { Fill(s, Solid(c), opacity); }
     // A soft halo around the shape (glow or shadow), fading out over `radius` pixels.
@@ -261,14 +261,14 @@ public:
             if (d <= 0) return 1.0f;
             const float t = 1 - d / radius;
             return t > 0 ? t * t : 0.0f;
-        }, opacity);
+        }, radius, opacity);
     }
     void Shadow(const Sdf& s, V2 offset, float radius, float opacity) {
         Sdf moved = Move(s, offset);
         Cover(moved, Solid(Col{0, 0, 0, 1}), [radius](float d) {
             const float t = Clamp01(0.5f - d / radius);
             return t * t * (3 - 2 * t);
-        }, opacity);
+        }, radius * 0.5f, opacity);
     }
 
     std::vector<unsigned char> Rgba() const {
@@ -284,20 +284,30 @@ public:
     }
 
 private:
+    // Paints the coverage of a shape. `reach` is the distance outside the shape beyond which the
+    // coverage is zero: tiles of 8x8 pixels whose centre lies farther than that (with room for the
+    // approximate distances of ellipses and curves) are skipped without touching their pixels.
     template <class F>
-    void Cover(const Sdf& s, const Paint& paint, F coverage, float opacity) {
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
-                const V2 p{x + 0.5f, y + 0.5f};
-                const float cov = coverage(s(p)) * opacity;
-                if (cov <= 0) continue;
-                const Col c = paint(p);
-                const float a = Clamp01(c.a * cov);
-                Col& d = px_[static_cast<size_t>(y) * w_ + x];
-                d.r = c.r * a + d.r * (1 - a);
-                d.g = c.g * a + d.g * (1 - a);
-                d.b = c.b * a + d.b * (1 - a);
-                d.a = a + d.a * (1 - a);
+    void Cover(const Sdf& s, const Paint& paint, F coverage, float reach, float opacity) {
+        constexpr int TILE = 8;
+        const float skip = reach + TILE * 0.7072f * 1.5f + 1;
+        for (int ty = 0; ty < h_; ty += TILE)
+            for (int tx = 0; tx < w_; tx += TILE) {
+                const V2 centre{tx + TILE * 0.5f, ty + TILE * 0.5f};
+                if (s(centre) > skip) continue;
+                for (int y = ty; y < std::min(ty + TILE, h_); ++y)
+                    for (int x = tx; x < std::min(tx + TILE, w_); ++x) {
+                        const V2 p{x + 0.5f, y + 0.5f};
+                        const float cov = coverage(s(p)) * opacity;
+                        if (cov <= 0) continue;
+                        const Col c = paint(p);
+                        const float a = Clamp01(c.a * cov);
+                        Col& d = px_[static_cast<size_t>(y) * w_ + x];
+                        d.r = c.r * a + d.r * (1 - a);
+                        d.g = c.g * a + d.g * (1 - a);
+                        d.b = c.b * a + d.b * (1 - a);
+                        d.a = a + d.a * (1 - a);
+                    }
             }
     }
     int w_, h_;
