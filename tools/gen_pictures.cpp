@@ -585,7 +585,7 @@ Sdf WingShape(V2 root, float side, int feathers, float span, float lift) {
 
 void DrawWing(Canvas& cv, int g) {
     const Grade look = GradeLook(g);
-    const int feathers = 3 + g / 3;
+    const int feathers = 4 + g / 3;
     const Col light = g == 0 ? Hex(0xc8ccd2) : (g <= 4 ? Lighter(look.main, 0.65f) : Lighter(look.main, 0.45f));
     const Col dark = g == 0 ? Hex(0x7a808a) : Darker(look.second, 0.1f);
     Sdf left = WingShape({60, 62}, -1, feathers, 40 + g * 0.8f, 6);
@@ -1039,7 +1039,10 @@ void DrawStage(Canvas& cv, int area, int n) {
                 const float x = i * 22 + rnd.Next() * 10, h = 14 + rnd.Next() * 26;
                 cv.Fill(Polygon({{x - 8, 0}, {x + 8, 0}, {x, h}}), L.mid);
             }
-            cv.Glow(Circle({128, 70}, 30), WithA(L.light, 0.25f), 60, 0.5f);
+            cv.Glow(Circle({128, 70}, 30), WithA(L.light, 0.3f), 70, 0.6f);
+            // Rock pillars at both sides of the hall.
+            cv.Fill(Polygon({{0, 20}, {22, 30}, {30, 70}, {18, 120}, {0, 120}}), L.far);
+            cv.Fill(Polygon({{256, 16}, {236, 34}, {226, 80}, {240, 120}, {256, 120}}), L.far);
             break;
         case 3:
             cv.Fill(Polygon({{150, 100}, {180, 56}, {210, 100}}), Darker(L.far, 0.1f));
@@ -1096,8 +1099,10 @@ void DrawStage(Canvas& cv, int area, int n) {
         case 2:
             for (int i = 0; i < 5; ++i) {
                 const V2 c{20 + i * 55 + rnd.Next() * 20, 104};
-                cv.Glow(Polygon({c + V2{-4, 0}, c + V2{0, -14}, c + V2{4, 0}}), WithA(L.light, 0.8f), 10, 0.6f);
-                cv.Fill(Polygon({c + V2{-4, 0}, c + V2{0, -14}, c + V2{4, 0}}), Lighter(L.light, 0.4f));
+                Sdf cluster = Union({Polygon({c + V2{-4, 0}, c + V2{0, -16}, c + V2{4, 0}}), Polygon({c + V2{-9, 0}, c + V2{-8, -9}, c + V2{-3, 0}}),
+                                     Polygon({c + V2{3, 0}, c + V2{8, -10}, c + V2{9, 0}})});
+                cv.Glow(cluster, WithA(L.light, 0.8f), 12, 0.7f);
+                cv.Fill(cluster, Linear(c + V2{0, -16}, c, Lighter(L.light, 0.6f), L.light));
             }
             break;
         case 3:
