@@ -19,7 +19,8 @@
 // combine by min (union), max (intersection) and max(a, -b) (cut-out); a stroke is |d| - width / 2.
 // Paints are solid colours or linear / radial gradients with colour stops. A glow or a soft shadow is
 // the same shape's distance turned into a falloff ((1 - d / radius)^2 outside the shape). Colours are
-// composited "over" in premultiplied linear floats and written as straight-alpha 8-bit RGBA.
+// composited "over" in premultiplied floats and written as straight-alpha 8-bit RGBA (RGB when
+// the picture has no transparency, as the stage thumbnails).
 //
 // Grade palette (frame colour of the item icons, index = ItemDB.grade)
 // ---------------------------------------------------------------------
@@ -1199,8 +1200,17 @@ bool Write(const std::filesystem::path& root, const std::string& path, const Can
     const std::filesystem::path file = root / (path + ".png");
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    const std::vector<unsigned char> rgba = cv.Rgba();
-    if (!stbi_write_png(file.string().c_str(), cv.W(), cv.H(), 4, rgba.data(), cv.W() * 4)) {
+    std::vector<unsigned char> pixels = cv.Rgba();
+    // A picture without transparency (the thumbnails) is stored as RGB: a quarter less to compress.
+    int channels = 4;
+    bool opaque = true;
+    for (size_t i = 3; i < pixels.size() && opaque; i += 4) opaque = pixels[i] == 255;
+    if (opaque) {
+        channels = 3;
+        for (size_t i = 0, o = 0; i < pixels.size(); i += 4, o += 3) std::copy_n(&pixels[i], 3, &pixels[o]);
+        pixels.resize(pixels.size() / 4 * 3);
+    }
+    if (!stbi_write_png(file.string().c_str(), cv.W(), cv.H(), channels, pixels.data(), cv.W() * channels)) {
         std::fprintf(stderr, "gen_pictures: cannot write %s\n", file.string().c_str());
         return false;
     }
