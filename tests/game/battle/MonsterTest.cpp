@@ -12,6 +12,8 @@
 #include "engine/assets/ObjectPool.h"
 #include "engine/assets/Resources.h"
 #include "engine/log/Log.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/ParticleEffect.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/time/Engine.h"
 #include "engine/ui/Build.h"
@@ -68,6 +70,10 @@ protected:
             uiManager.bossBtn = bossBtn;
             uiManager.killmobCountLabel = killLabel;
             piece = BuildMonster(scene, hud, uiManager);
+            // Behind the hero, at chest height, looking down the battlefield (+Z).
+            engine::GameObject& eye = scene.CreateGameObject("Main Camera");
+            eye.transform().SetPosition({0.0f, 1.0f, -3.0f});
+            eye.AddComponent<engine::Camera>().isMainCamera = true;
         });
         game->RunFrames(1);
         EventUtil::AddListener(GameEvent::MONSTER_KILL, EventHandler::Of<&BusRecorder::OnDie>(&bus));
@@ -264,6 +270,29 @@ TEST_F(MonsterTest, HitsWhileSpawningOrWithoutAModelAreIgnored) {
     monster().ApplyDemage(full, false);
     EXPECT_EQ(monster().curHP, full);
     EXPECT_TRUE(bus.deaths.empty());
+}
+
+TEST_F(MonsterTest, AHitPlaysItsEffectWhereTheCamerasViewMeetsTheModel) {
+    engine::ParticleEffect& normal = *monster().normalAtkEffect;
+    engine::ParticleEffect& critical = *monster().criticalAtkEffect;
+    EXPECT_FALSE(normal.gameObject().activeSelf());
+    EXPECT_FALSE(critical.gameObject().activeSelf());
+    Spawn(1, false);
+    EXPECT_FLOAT_EQ(critical.transform().localScale().x, 2);
+
+    monster().ApplyDemage(BigInteger(1), true);
+    EXPECT_TRUE(critical.gameObject().activeSelf());
+    EXPECT_TRUE(critical.isPlaying());
+    EXPECT_FALSE(normal.gameObject().activeSelf());
+    const glm::vec3 at = critical.transform().position();
+    EXPECT_FLOAT_EQ(at.x, 0);
+    EXPECT_FLOAT_EQ(at.y, 1);
+    EXPECT_GT(at.z, 2.5f);  // on the front of the model, which stands at z = 3.5
+    EXPECT_LT(at.z, 3.5f);
+
+    monster().ApplyDemage(BigInteger(1), false);
+    EXPECT_TRUE(normal.isPlaying());
+    EXPECT_FLOAT_EQ(normal.transform().position().z, at.z);
 }
 
 TEST(MonsterLoot, TheRatesAreTakenOffTheRollInOrder) {
