@@ -1,0 +1,4 @@
+#include "battle/GameManager.h"
+
+#include "battle/Monster.h"
+#include "battle/PlayerControl.h"
