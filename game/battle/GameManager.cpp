@@ -1,4 +1,1 @@
 #include "battle/GameManager.h"
-
-#include "battle/Monster.h"
-#include "battle/PlayerControl.h"
