@@ -66,7 +66,7 @@ protected:
 
     // Builds the battlefield (the record's managers, sounds, the game manager, a monster not yet
     // ready and the character); `setUp` changes the record before the character starts.
-    void Play(const std::function<void(UserDataManager&)>& setUp = {}) {
+    void Play(const std::function<void(UserDataManager&, PlayerControl&)>& setUp = {}) {
         game = std::make_unique<engine::Engine>(engine::EngineOptions::Headless(1.0 / 60.0, 11));
         game->LoadScene([this, setUp](engine::Scene& scene) {
             FillGameDataBase(scene.CreateGameObject("GameDataBase").AddComponent<GameDataBase>());
@@ -79,7 +79,7 @@ protected:
             gm.monster = m;
             monster = &m;
             player = &BuildCharacter(scene, gm, m);
-            if (setUp) setUp(user);
+            if (setUp) setUp(user, *player);
         });
         game->RunFrames(1);
         player->atkDmg = 1000;   // the stage flow computes the stats at its start-up
@@ -134,7 +134,7 @@ TEST_F(CharacterTest, AFreshRecordGivesTheFirstUpgradeRow) {
 }
 
 TEST_F(CharacterTest, TheSwordAndThePetMultiplyTheAttackAfterTheDivisionByHundred) {
-    Play([](UserDataManager& user) {
+    Play([](UserDataManager& user, PlayerControl&) {
         user.SetAtkLv(3);                                // atk 112
         user.SetEquipIndex(EquipKind::WEAPON, 4);
         user.EquipPet(6);                                // "atk:300": x 3
@@ -311,7 +311,7 @@ TEST_F(CharacterTest, TheWeaponFollowsTheEquippedSwordsModel) {
 }
 
 TEST_F(CharacterTest, WingsAtTheChestAndAPetBesideTheCharacterOffTheMonsterLayer) {
-    Play([](UserDataManager& user) {
+    Play([](UserDataManager& user, PlayerControl&) {
         user.EquipWing(1);   // "Wings/FeatherWing"
         user.EquipPet(6);    // "Wolf" under "Monsters/"
     });
@@ -339,6 +339,24 @@ TEST_F(CharacterTest, WingsAtTheChestAndAPetBesideTheCharacterOffTheMonsterLayer
     player->ReLoadWing();
     EXPECT_EQ(player->myPetObject(), nullptr);
     EXPECT_EQ(player->myWingObject(), nullptr);
+}
+
+TEST_F(CharacterTest, AModelWithoutAnimatorLeavesTheSocketsAndAWeaponWithoutTrailIgnoresItsEvents) {
+    Play([](UserDataManager&, PlayerControl& p) {
+        p.model = [](engine::Scene& s, engine::Transform* parent) -> engine::GameObject& {
+            return s.CreateGameObject("Statue", parent);
+        };
+        p.trailEffect = {};
+    });
+    EXPECT_EQ(player->animator.get(), nullptr);
+    EXPECT_EQ(&player->weaponSoket->transform().parent()->gameObject(), &player->gameObject());
+    EXPECT_EQ(&player->wingSoket->transform().parent()->gameObject(), &player->gameObject());
+    ASSERT_NE(player->myWeaponObject(), nullptr);             // the rest of the start-up still ran
+    EXPECT_EQ(player->myWeaponObject()->GetComponentInChildren<WeaponTrail>(true), nullptr);
+    player->EnableWeaponTrailEffect(true);
+    monster->isMonsterReady = true;
+    game->RunFrames(120);                                     // attacks without an animator: no hit, no fault
+    EXPECT_EQ(monster->curHP, LOTS_OF_HP);
 }
 
 }  // namespace
