@@ -1,0 +1,7 @@
+#include "battle/TransformSoket.h"
+
+#include "engine/core/GameObject.h"
+
+void TransformSoket::Awake() {
+    if (!childTransform) childTransform = &transform();
+}
