@@ -25,10 +25,35 @@
 #include <memory>
 #include <set>
 
+// Mesa's software rasteriser (llvmpipe) keeps some of its code generator's allocations until the
+// process ends; they are the driver's, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libLLVM\nleak:libgallium\nleak:swrast_dri\nleak:libEGL_mesa\nleak:libglapi\n";
+}
+
 namespace {
 
 using namespace engine;
 namespace fs = std::filesystem;
+
+// Holds SDL's video subsystem and its GL library for the whole run, so the GL driver is loaded once
+// (and what it keeps is reported against a library that is still loaded).
+class OffscreenVideo : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            video_ = true;
+            gl_ = SDL_GL_LoadLibrary(nullptr) == 0;
+        }
+    }
+    // Nothing to undo: the process ends with the driver still loaded, on purpose.
+
+private:
+    bool video_ = false, gl_ = false;
+};
+[[maybe_unused]] ::testing::Environment* const g_video = ::testing::AddGlobalTestEnvironment(new OffscreenVideo);
 
 struct Rgb {
     int r, g, b;
