@@ -9,6 +9,7 @@
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/MeshRenderer.h"
+#include "engine/scene3d/ParticleEffect.h"
 #include "engine/time/Engine.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Canvas.h"
@@ -16,6 +17,8 @@
 #include "engine/ui/Label.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -226,6 +229,86 @@ TEST_F(SdlBackendTest, DrawsTheSceneAndTheInterface) {
     EXPECT_TRUE(std::equal(pixels_.begin(), pixels_.end(), decoded));
     stbi_image_free(decoded);
     if (const char* keep = std::getenv("MYRIAD_KEEP_SHOT")) backend_->SaveScreenshot(keep);
+}
+
+// Each primitive shows its own colour at its projected centre (so every unit mesh is there and
+// faces the light sensibly); particles show over the sky; a radial fill covers its share.
+TEST_F(SdlBackendTest, DrawsEveryPrimitiveParticlesAndRadialFills) {
+    Start();
+    ASSERT_NE(engine_, nullptr);
+    Camera* camera = nullptr;
+    Image* dial = nullptr;
+    struct Shape {
+        PrimitiveKind kind;
+        glm::vec3 at, size;
+        glm::vec4 color;
+    };
+    const Shape shapes[] = {
+        {PrimitiveKind::Box, {-5, 0, 0}, {1.4f, 1.4f, 1.4f}, {0.9f, 0.15f, 0.15f, 1}},
+        {PrimitiveKind::Sphere, {-3, 0, 0}, {1.6f, 1.6f, 1.6f}, {0.15f, 0.8f, 0.2f, 1}},
+        {PrimitiveKind::Cylinder, {-1, 0, 0}, {1.4f, 2, 1.4f}, {0.15f, 0.3f, 0.9f, 1}},
+        {PrimitiveKind::Capsule, {1, 0, 0}, {1.2f, 2.4f, 1.2f}, {0.9f, 0.85f, 0.1f, 1}},
+        {PrimitiveKind::Cone, {3, 0, 0}, {1.6f, 2, 1.6f}, {0.85f, 0.15f, 0.85f, 1}},
+        {PrimitiveKind::Plane, {0, -1.5f, 0}, {40, 1, 40}, {0.1f, 0.8f, 0.8f, 1}},
+    };
+    engine_->LoadScene([&](Scene& s) {
+        GameObject& cam = s.CreateGameObject("Camera");
+        cam.transform().SetPosition({0, 2, -10});
+        cam.transform().LookAt({0, 0, 0}, {0, 1, 0});
+        camera = &cam.AddComponent<Camera>();
+        for (const Shape& sh : shapes) {
+            auto& r = AddBox(s, "Shape", sh.at, sh.size, sh.color);
+            r.primitive = sh.kind;
+        }
+        GameObject& fxObject = s.CreateGameObject("Sparks");
+        fxObject.transform().SetPosition({5.5f, 3.0f, 0});
+        auto& fx = fxObject.AddComponent<ParticleEffect>();
+        fx.emitter.playOnAwake = false;
+        fx.emitter.shape = EmitterShape::Sphere;
+        fx.emitter.radius = 0.01f;
+        fx.emitter.startSpeed = 0.0f;
+        fx.emitter.startSize = 1.2f;
+        fx.emitter.startLifetime = 10.0f;
+        fx.emitter.startColor = {1.0f, 0.55f, 0.1f, 1.0f};
+        fx.Emit(20);
+
+        GameObject& canvas = ui::MakeCanvas(s);
+        dial = &ui::MakeImage(canvas, "Dial", {.anchor = Anchor::TopLeft, .pos = {40, -40}, .size = {300, 300},
+                                               .pivot = glm::vec2(0, 1)},
+                              Color{1, 1, 1, 1});
+        dial->type = ImageType::Filled;
+        dial->fillMethod = FillMethod::Radial360;
+        dial->SetFillAmount(0.25f);
+    });
+    engine_->RunFrames(1);
+    Read();
+
+    const auto hueMatches = [](Rgb p, glm::vec4 want) {
+        const float m = static_cast<float>(std::max({p.r, p.g, p.b, 1}));
+        const float wm = std::max({want.r, want.g, want.b});
+        return std::abs(p.r / m - want.r / wm) < 0.3f && std::abs(p.g / m - want.g / wm) < 0.3f &&
+               std::abs(p.b / m - want.b / wm) < 0.3f;
+    };
+    for (const Shape& sh : shapes) {
+        const glm::vec3 at = sh.kind == PrimitiveKind::Plane ? glm::vec3(0, -1.5f, -4) : sh.at;
+        const glm::vec3 sp = camera->WorldToScreenPoint(at);
+        const Rgb p = At(static_cast<int>(sp.x), static_cast<int>(sp.y));
+        EXPECT_TRUE(hueMatches(p, sh.color)) << "primitive " << static_cast<int>(sh.kind) << " shows " << p.r << ","
+                                             << p.g << "," << p.b;
+        EXPECT_GT(std::max({p.r, p.g, p.b}), 90) << "primitive " << static_cast<int>(sh.kind) << " is too dark";
+    }
+    const glm::vec3 fxAt = camera->WorldToScreenPoint({5.5f, 3.0f, 0});
+    const Rgb spark = At(static_cast<int>(fxAt.x), static_cast<int>(fxAt.y));
+    EXPECT_GT(spark.r, 200);
+    EXPECT_LT(spark.b, 120);
+
+    const float scale = dial->rectTransform()->canvas()->scaleFactor();
+    const Rect dr = dial->rectTransform()->GetWorldRect();
+    const int x0 = static_cast<int>(dr.x * scale), y0 = static_cast<int>(dr.y * scale);
+    const int x1 = static_cast<int>(dr.xMax() * scale), y1 = static_cast<int>(dr.yMax() * scale);
+    const int white = CountIn(x0, y0, x1, y1, [](Rgb p) { return p.r > 245 && p.g > 245 && p.b > 245; });
+    EXPECT_NEAR(static_cast<double>(white) / ((x1 - x0) * (y1 - y0)), 0.25, 0.04);
+    if (const char* keep = std::getenv("MYRIAD_KEEP_SHOT_PRIMITIVES")) backend_->SaveScreenshot(keep);
 }
 
 TEST_F(SdlBackendTest, LabelTexturesAreMadeOnlyWhenTheTextChanges) {
