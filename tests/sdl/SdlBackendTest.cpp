@@ -5,6 +5,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LayerMask.h"
+#include "engine/log/Log.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene3d/Camera.h"
@@ -21,10 +22,12 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 
@@ -309,6 +312,50 @@ TEST_F(SdlBackendTest, DrawsEveryPrimitiveParticlesAndRadialFills) {
     const int white = CountIn(x0, y0, x1, y1, [](Rgb p) { return p.r > 245 && p.g > 245 && p.b > 245; });
     EXPECT_NEAR(static_cast<double>(white) / ((x1 - x0) * (y1 - y0)), 0.25, 0.04);
     if (const char* keep = std::getenv("MYRIAD_KEEP_SHOT_PRIMITIVES")) backend_->SaveScreenshot(keep);
+}
+
+// Pictures from PNG files are decoded once; a file that is not a picture is one logged error and
+// the image shows its colour.
+TEST_F(SdlBackendTest, DecodesPngSpritesAndReportsBadOnes) {
+    const fs::path good = tmp_ / "green.png", bad = tmp_ / "broken.png";
+    std::vector<std::uint8_t> green(8 * 8 * 4);
+    for (std::size_t i = 0; i < green.size(); i += 4) {
+        green[i] = 20;
+        green[i + 1] = 220;
+        green[i + 2] = 40;
+        green[i + 3] = 255;
+    }
+    ASSERT_TRUE(stbi_write_png(good.string().c_str(), 8, 8, 4, green.data(), 8 * 4));
+    { std::ofstream(bad) << "not a picture"; }
+    Start();
+    ASSERT_NE(engine_, nullptr);
+    LogCapture log;
+    Image* a = nullptr;
+    Image* b = nullptr;
+    engine_->LoadScene([&](Scene& s) {
+        GameObject& canvas = ui::MakeCanvas(s);
+        a = &ui::MakeImage(canvas, "Good", {.anchor = Anchor::Left, .pos = {300, 0}, .size = {300, 300}});
+        b = &ui::MakeImage(canvas, "Bad", {.anchor = Anchor::Right, .pos = {-300, 0}, .size = {300, 300}},
+                           Color{0.9f, 0.2f, 0.2f, 1});
+        auto goodSprite = std::make_shared<Sprite>("green", 8, 8);
+        goodSprite->file = good;
+        a->SetSprite(goodSprite);
+        auto badSprite = std::make_shared<Sprite>("broken", 8, 8);
+        badSprite->file = bad;
+        b->SetSprite(badSprite);
+    });
+    engine_->RunFrames(3);
+    Read();
+    const float scale = a->rectTransform()->canvas()->scaleFactor();
+    const glm::vec2 ca = a->rectTransform()->GetWorldRect().center() * scale;
+    const glm::vec2 cb = b->rectTransform()->GetWorldRect().center() * scale;
+    const Rgb pa = At(static_cast<int>(ca.x), static_cast<int>(ca.y));
+    const Rgb pb = At(static_cast<int>(cb.x), static_cast<int>(cb.y));
+    EXPECT_NEAR(pa.r, 20, 3);
+    EXPECT_NEAR(pa.g, 220, 3);
+    EXPECT_NEAR(pb.r, 230, 3);
+    EXPECT_NEAR(pb.g, 51, 3);
+    EXPECT_EQ(log.Count(LogLevel::Error, "broken.png"), 1);
 }
 
 TEST_F(SdlBackendTest, LabelTexturesAreMadeOnlyWhenTheTextChanges) {
