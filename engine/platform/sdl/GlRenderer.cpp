@@ -79,26 +79,26 @@ void main() {
 )";
 
 const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform vec3 uRight;    // camera right x tan(half horizontal fov)
+uniform vec3 uUp;       // camera up x tan(half vertical fov)
+uniform vec3 uForward;
+out vec3 vDir;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
-    vNdc = p;
+    // The view ray through a screen point is linear in the point: interpolating it is exact.
+    vDir = uForward + uRight * p.x + uUp * p.y;
     gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    float t = dir.y;
+    float t = normalize(vDir).y;
     vec3 c = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.55)) : mix(uHorizon, uGround, pow(-t, 0.45));
     fragColor = vec4(c, 1.0);
 }
@@ -363,7 +363,9 @@ bool GlRenderer::Init(std::string& error) {
     if (!uiProgram_) return false;
     meshViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");
     meshCameraPos_ = glGetUniformLocation(meshProgram_, "uCameraPos");
-    skyInvViewProj_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
+    skyRight_ = glGetUniformLocation(skyProgram_, "uRight");
+    skyUp_ = glGetUniformLocation(skyProgram_, "uUp");
+    skyForward_ = glGetUniformLocation(skyProgram_, "uForward");
     skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
     skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
     skyGround_ = glGetUniformLocation(skyProgram_, "uGround");
@@ -497,7 +499,11 @@ void GlRenderer::Render(Engine& engine, glm::ivec2 size) {
         return true;
     });
     std::erase_if(cameras_, [](Camera* c) { return !c->enabled(); });
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // Rising depth, in scene order among equals (an insertion sort: a handful of cameras, and
+    // std::stable_sort would allocate every frame).
+    for (std::size_t i = 1; i < cameras_.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
 
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
@@ -582,11 +588,16 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
 }
 
 void GlRenderer::DrawSky(const Camera& camera) {
-    const glm::mat4 inv = glm::inverse(camera.viewProjectionMatrix());
+    const float tanY = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    const float tanX = tanY * camera.aspect();
+    const glm::vec3 r = camera.transform().right() * tanX, u = camera.transform().up() * tanY;
+    const glm::vec3 f = camera.transform().forward();
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glUseProgram(skyProgram_);
-    glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3f(skyRight_, r.x, r.y, r.z);
+    glUniform3f(skyUp_, u.x, u.y, u.z);
+    glUniform3f(skyForward_, f.x, f.y, f.z);
     glUniform3f(skyTop_, 0.27f, 0.50f, 0.86f);
     glUniform3f(skyHorizon_, 0.80f, 0.89f, 0.97f);
     glUniform3f(skyGround_, 0.58f, 0.62f, 0.64f);

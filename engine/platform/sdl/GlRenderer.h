@@ -132,7 +132,7 @@ private:
 
     unsigned meshProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, uiProgram_ = 0;
     int meshViewProj_ = -1, meshCameraPos_ = -1;
-    int skyInvViewProj_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
+    int skyRight_ = -1, skyUp_ = -1, skyForward_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
     int particleViewProj_ = -1;
     int uiScreen_ = -1, uiTexture_ = -1;
     unsigned emptyVao_ = 0;
