@@ -87,7 +87,7 @@ void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
     // The view ray through a screen point is linear in the point: interpolating it is exact.
     vDir = uForward + uRight * p.x + uUp * p.y;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where no mesh is
 }
 )";
 
@@ -543,7 +543,6 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
-        if (first) DrawSky(camera);
     }
 
     for (auto& groups : byMesh_)
@@ -578,6 +577,8 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     DrawMeshes(viewProj, false);
+    // The sky after the opaque meshes, behind them: only the pixels they left are shaded.
+    if (first && camera.clearFlags == Camera::ClearFlags::Skybox) DrawSky(camera);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -592,7 +593,8 @@ void GlRenderer::DrawSky(const Camera& camera) {
     const float tanX = tanY * camera.aspect();
     const glm::vec3 r = camera.transform().right() * tanX, u = camera.transform().up() * tanY;
     const glm::vec3 f = camera.transform().forward();
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glUseProgram(skyProgram_);
     glUniform3f(skyRight_, r.x, r.y, r.z);
