@@ -314,6 +314,30 @@ TEST_F(SdlBackendTest, DrawsEveryPrimitiveParticlesAndRadialFills) {
     if (const char* keep = std::getenv("MYRIAD_KEEP_SHOT_PRIMITIVES")) backend_->SaveScreenshot(keep);
 }
 
+// Translucent meshes blend far to near whatever order they were made in, over a solid-colour clear.
+TEST_F(SdlBackendTest, TranslucentMeshesBlendFarToNear) {
+    Start();
+    ASSERT_NE(engine_, nullptr);
+    Camera* camera = nullptr;
+    engine_->LoadScene([&](Scene& s) {
+        GameObject& cam = s.CreateGameObject("Camera");
+        cam.transform().SetPosition({0, 0, -10});
+        camera = &cam.AddComponent<Camera>();
+        camera->clearFlags = Camera::ClearFlags::SolidColor;
+        camera->backgroundColor = {0, 0, 0, 1};
+        AddBox(s, "Near", {0, 0, -2}, {2, 2, 0.2f}, {0.1f, 0.9f, 0.1f, 0.5f});
+        AddBox(s, "Far", {0, 0, 2}, {4, 4, 0.2f}, {0.1f, 0.1f, 0.9f, 0.5f});
+    });
+    engine_->RunFrames(1);
+    Read();
+    const Rgb clear = At(2, 2);
+    EXPECT_EQ(clear.r + clear.g + clear.b, 0);
+    const glm::vec3 c = camera->WorldToScreenPoint({0, 0, -2});
+    const Rgb both = At(static_cast<int>(c.x), static_cast<int>(c.y));
+    EXPECT_GT(both.g, both.b + 20) << "the near box is blended over the far one";
+    EXPECT_GT(both.b, 15) << "the far box shows through";
+}
+
 // Pictures from PNG files are decoded once; a file that is not a picture is one logged error and
 // the image shows its colour.
 TEST_F(SdlBackendTest, DecodesPngSpritesAndReportsBadOnes) {

@@ -463,7 +463,7 @@ void GlRenderer::BuildMeshes() {
         m.indexCount = static_cast<int>(b.idx.size());
     }
     glBindVertexArray(0);
-    for (auto& groups : byMesh_) groups.resize(count);
+    opaqueByMesh_.resize(count);
 }
 
 int GlRenderer::MeshFor(const MeshRenderer& r) const {
@@ -545,8 +545,9 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
 
-    for (auto& groups : byMesh_)
-        for (auto& g : groups) g.clear();
+    for (auto& g : opaqueByMesh_) g.clear();
+    translucent_.clear();
+    const glm::vec3 eye = camera.transform().position();
     for (MeshRenderer* r : renderers_) {
         if (!r->enabled || !camera.DrawsLayer(r->gameObject().layer())) continue;
         const glm::mat4 m = r->localToWorld();
@@ -564,7 +565,12 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
         std::memcpy(inst.color, &r->color, sizeof inst.color);
         const bool translucent = r->color.a < 0.999f;
         if (translucent && r->color.a <= 0.0f) continue;
-        byMesh_[translucent ? 1 : 0][MeshFor(*r)].push_back(inst);
+        if (translucent) {
+            const glm::vec3 centre(m[3]);
+            translucent_.push_back({glm::dot(centre - eye, centre - eye), MeshFor(*r), inst});
+        } else {
+            opaqueByMesh_[MeshFor(*r)].push_back(inst);
+        }
         ++stats_.meshes;
     }
 
@@ -572,7 +578,6 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
     glDepthFunc(GL_LEQUAL);
     glUseProgram(meshProgram_);
     glUniformMatrix4fv(meshViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-    const glm::vec3 eye = camera.transform().position();
     glUniform3f(meshCameraPos_, eye.x, eye.y, eye.z);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -610,17 +615,32 @@ void GlRenderer::DrawSky(const Camera& camera) {
 }
 
 void GlRenderer::DrawMeshes(const glm::mat4&, bool translucent) {
-    auto& groups = byMesh_[translucent ? 1 : 0];
+    // Opaque meshes: one instanced draw per primitive. Translucent ones: far to near, so they blend
+    // over what lies behind them, one draw per run of the same primitive.
     std::vector<Instance>& all = instances_[translucent ? 1 : 0];
     all.clear();
-    for (const auto& g : groups) all.insert(all.end(), g.begin(), g.end());
+    runs_.clear();
+    if (translucent) {
+        std::sort(translucent_.begin(), translucent_.end(),
+                  [](const Translucent& a, const Translucent& b) { return a.distance > b.distance; });
+        for (const Translucent& t : translucent_) {
+            if (runs_.empty() || runs_.back().mesh != t.mesh) runs_.push_back({t.mesh, all.size(), 0});
+            all.push_back(t.instance);
+            ++runs_.back().count;
+        }
+    } else {
+        for (std::size_t mesh = 0; mesh < opaqueByMesh_.size(); ++mesh) {
+            const auto& g = opaqueByMesh_[mesh];
+            if (g.empty()) continue;
+            runs_.push_back({static_cast<int>(mesh), all.size(), g.size()});
+            all.insert(all.end(), g.begin(), g.end());
+        }
+    }
     if (all.empty()) return;
     Upload(GL_ARRAY_BUFFER, instanceVbo_, instanceCapacity_, all.data(), all.size() * sizeof(Instance));
-    std::size_t first = 0;
-    for (std::size_t mesh = 0; mesh < groups.size(); ++mesh) {
-        const std::size_t count = groups[mesh].size();
-        if (count == 0) continue;
-        const Mesh& m = meshes_[mesh];
+    for (const Run& run : runs_) {
+        const std::size_t first = run.first, count = run.count;
+        const Mesh& m = meshes_[static_cast<std::size_t>(run.mesh)];
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         const std::uintptr_t base = first * sizeof(Instance);
@@ -633,7 +653,6 @@ void GlRenderer::DrawMeshes(const glm::mat4&, bool translucent) {
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 112));
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
         ++stats_.drawCalls;
-        first += count;
     }
 }
 

@@ -8,7 +8,7 @@
 //       gradient that follows the view's pitch) or its solid colour, later ones clear only depth and
 //       draw over; then every enabled MeshRenderer on an active object whose layer the camera draws,
 //       lit by a warm key light, a soft cool fill and a sky/ground ambient (opaque ones first, then
-//       the translucent ones blended), and the live particles of every ParticleEffect as soft
+//       the translucent ones blended far to near), and the live particles of every ParticleEffect as soft
 //       camera-facing quads, alpha blended. Meshes of one primitive go in one instanced draw.
 //     interface, every enabled canvas from the bottom up (EventSystem::canvases() reversed): the
 //       canvas's draw list (Canvas::CollectDrawItems) in order, scaled to the screen by the canvas's
@@ -145,8 +145,19 @@ private:
     unsigned whiteTexture_ = 0;
 
     std::vector<Mesh> meshes_;                     // Box, Sphere, Cylinder, Cone, Plane, Capsules...
-    std::vector<Instance> instances_[2];           // opaque, translucent: grouped by mesh below
-    std::vector<std::vector<Instance>> byMesh_[2];
+    struct Translucent {
+        float distance;  // squared, from the camera
+        int mesh;
+        Instance instance;
+    };
+    struct Run {
+        int mesh;
+        std::size_t first, count;
+    };
+    std::vector<Instance> instances_[2];           // what is uploaded: opaque, translucent
+    std::vector<std::vector<Instance>> opaqueByMesh_;
+    std::vector<Translucent> translucent_;
+    std::vector<Run> runs_;
     std::vector<MeshRenderer*> renderers_;
     std::vector<ParticleEffect*> effects_;
     std::vector<Camera*> cameras_;
