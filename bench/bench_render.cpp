@@ -1,0 +1,205 @@
+// The desktop renderer, offscreen (SDL_VIDEODRIVER=offscreen, Mesa llvmpipe here): one full frame of
+// the player loop with 200 lit boxes turning on a ground plane, a burst of particles, and a canvas
+// of 100 widgets (panels, bars with fill amounts, labels with colour tags, a few of them counting up
+// every frame the way damage numbers and gold do).
+//
+//   BM_Frame/W/H/mode   at 1280x720 and 1920x1080; mode 0: the whole scene, nothing in the
+//                       interface changes; 1: the same with four labels counting up every frame
+//                       (one new label texture a frame: the four show the same text and share it);
+//                       2: the 3D part alone; 3: the interface alone (solid colour clear)
+// Counters: median_ms and worst_ms over the measured frames (each frame ends with glFinish, so the
+// GL work is inside it), allocs_per_frame (global operator new calls per frame after warm-up, from the
+// replacement below), label_textures_per_frame (labels re-rasterised), draw_calls.
+#include "engine/core/GameObject.h"
+#include "engine/platform/sdl/GlRenderer.h"
+#include "engine/platform/sdl/SdlBackend.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/MeshRenderer.h"
+#include "engine/scene3d/ParticleEffect.h"
+#include "engine/time/Engine.h"
+#include "engine/ui/Build.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+std::size_t g_news = 0;
+}  // namespace
+
+// Every replaced operator uses malloc and free, so they match; g++ cannot see that through the
+// replacement and warns.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    ++g_news;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace engine;
+
+// Turns its object a little every frame (the transforms change, the draw list does not).
+class Spin : public Behaviour {
+public:
+    float speed = 30.0f;
+
+protected:
+    void Update() override {
+        angle_ += speed * (1.0f / 60.0f);
+        transform().SetEulerAngles({0.0f, angle_, 0.0f});
+    }
+
+private:
+    float angle_ = 0.0f;
+};
+
+// Counts up every frame into its label (a steady allocation-free SetText: the text fits the string).
+class Counter : public Behaviour {
+public:
+    Label* label = nullptr;
+
+protected:
+    void Update() override {
+        ++value_;
+        text_.clear();
+        fmt::format_to(std::back_inserter(text_), "<color=#ffd54a>{}</color> 골드", value_);
+        label->SetText(text_);
+    }
+
+private:
+    std::string text_ = std::string(64, ' ');
+    long value_ = 1000;
+};
+
+void BuildScene(Scene& s, int mode) {
+    const bool world = mode != 3, hud = mode != 2;
+    GameObject& cam = s.CreateGameObject("Camera");
+    cam.transform().SetPosition({0, 14, -30});
+    cam.transform().LookAt({0, 0, 4}, {0, 1, 0});
+    auto& camera = cam.AddComponent<Camera>();
+    camera.isMainCamera = true;
+    if (!world) {
+        camera.clearFlags = Camera::ClearFlags::SolidColor;
+        camera.cullingMask = 0;
+    }
+
+    GameObject& ground = s.CreateGameObject("Ground");
+    auto& g = ground.AddComponent<MeshRenderer>();
+    g.primitive = PrimitiveKind::Plane;
+    g.size = {80, 1, 80};
+    g.color = {0.70f, 0.66f, 0.58f, 1};
+
+    for (int i = 0; i < 200; ++i) {
+        GameObject& box = s.CreateGameObject("Box " + std::to_string(i));
+        box.transform().SetPosition({(i % 20 - 9.5f) * 2.2f, 0.6f, (i / 20 - 4.5f) * 2.6f});
+        auto& r = box.AddComponent<MeshRenderer>();
+        r.size = glm::vec3(1.2f);
+        r.color = {0.3f + 0.7f * ((i * 37) % 11) / 10.0f, 0.3f + 0.6f * ((i * 53) % 7) / 6.0f,
+                   0.3f + 0.6f * ((i * 17) % 5) / 4.0f, 1};
+        box.AddComponent<Spin>().speed = 10.0f + i % 40;
+    }
+
+    GameObject& sparks = s.CreateGameObject("Sparks");
+    sparks.transform().SetPosition({0, 2, 0});
+    auto& fx = sparks.AddComponent<ParticleEffect>();
+    fx.emitter.maxParticles = 200;
+    fx.emitter.rateOverTime = 120;
+    fx.emitter.startLifetime = {0.8f, 1.5f};
+    fx.emitter.startSize = {0.3f, 0.6f};
+    fx.emitter.startColor = {1.0f, 0.8f, 0.3f, 0.9f};
+
+    if (!hud) return;
+    GameObject& canvas = ui::MakeCanvas(s);
+    for (int i = 0; i < 50; ++i) {
+        const float x = 40.0f + (i % 5) * 370.0f, y = -40.0f - (i / 5) * 100.0f;
+        auto& panel = ui::MakeImage(canvas, "Panel " + std::to_string(i),
+                                    {.anchor = Anchor::TopLeft, .pos = {x, y}, .size = {350, 80}, .pivot = glm::vec2(0, 1)},
+                                    Color{0.08f, 0.08f, 0.12f, 0.75f});
+        if (i % 2 == 0) {
+            panel.type = ImageType::Filled;
+            panel.SetFillAmount(0.3f + 0.01f * i);
+        }
+        auto& label = ui::MakeLabel(canvas, "Label " + std::to_string(i),
+                                    {.anchor = Anchor::TopLeft, .pos = {x, y}, .size = {350, 80}, .pivot = glm::vec2(0, 1)},
+                                    i % 3 == 0 ? "<color=#ff6060>공격력</color> Lv." + std::to_string(i) : "보스도전",
+                                    36);
+        if (mode == 1 && i < 4) label.gameObject().AddComponent<Counter>().label = &label;
+    }
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_Frame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SdlOptions o;
+    o.offscreen = true;
+    o.width = static_cast<int>(state.range(0));
+    o.height = static_cast<int>(state.range(1));
+    std::string error;
+    auto backend = SdlBackend::Create(o, error);
+    if (!backend) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SdlBackend* sdl = backend.get();
+    EngineOptions eo = EngineOptions::Headless();
+    eo.backend = std::move(backend);
+    Engine engine(std::move(eo));
+    const int mode = static_cast<int>(state.range(2));
+    engine.LoadScene([mode](Scene& s) { BuildScene(s, mode); });
+    for (int i = 0; i < 120; ++i) engine.Frame();  // textures made, buffers grown, particles at their steady count
+    glFinish();
+
+    std::vector<double> ms;
+    ms.reserve(1 << 16);
+    std::size_t frames = 0, news = 0, labelTextures = 0;
+    for (auto _ : state) {
+        const std::size_t before = g_news;
+        const auto t0 = std::chrono::steady_clock::now();
+        engine.Frame();
+        glFinish();
+        const auto t1 = std::chrono::steady_clock::now();
+        news += g_news - before;
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        labelTextures += static_cast<std::size_t>(sdl->renderer().stats().labelTexturesMade);
+        ++frames;
+    }
+    state.counters["median_ms"] = Median(ms);
+    state.counters["worst_ms"] = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(news) / frames : 0.0;
+    state.counters["label_textures_per_frame"] = frames ? static_cast<double>(labelTextures) / frames : 0.0;
+    state.counters["draw_calls"] = sdl->renderer().stats().drawCalls;
+    state.counters["meshes"] = sdl->renderer().stats().meshes;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Frame)
+    ->ArgsProduct({{1280}, {720}, {0, 1, 2, 3}})
+    ->ArgsProduct({{1920}, {1080}, {0, 1, 2, 3}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

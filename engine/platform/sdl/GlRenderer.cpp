@@ -1,0 +1,944 @@
+#include "engine/platform/sdl/GlRenderer.h"
+
+#include "engine/assets/Sprite.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/log/Log.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/MeshRenderer.h"
+#include "engine/scene3d/ParticleEffect.h"
+#include "engine/time/Engine.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+
+#include <epoxy/gl.h>
+#include <stb_image.h>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace engine {
+namespace {
+
+// Mesh slots: the five fixed primitives, then capsules by height / width ratio.
+enum : int { kBox, kSphere, kCylinder, kCone, kPlane, kCapsuleFirst };
+constexpr std::array<float, 13> kCapsuleRatios{1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.25f, 2.5f,
+                                               2.75f, 3.0f, 3.25f, 3.5f, 3.75f, 4.0f};
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr std::uint64_t kLabelKeepFrames = 120;
+constexpr std::uint64_t kSpriteKeepFrames = 600;
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in vec4 iN0;
+layout(location = 7) in vec4 iN1;
+layout(location = 8) in vec4 iN2;
+layout(location = 9) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+    vec4 world = iModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal;
+    vColor = iColor;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+uniform vec3 uCameraPos;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 toEye = normalize(uCameraPos - vWorld);
+    if (dot(n, toEye) < 0.0) n = -n;
+    const vec3 keyDir = normalize(vec3(-0.50, 0.75, -0.65));
+    const vec3 keyColor = vec3(1.00, 0.93, 0.80) * 0.72;
+    const vec3 fillDir = normalize(vec3(0.65, 0.25, 0.45));
+    const vec3 fillColor = vec3(0.60, 0.70, 0.90) * 0.22;
+    vec3 ambient = mix(vec3(0.38, 0.35, 0.32), vec3(0.56, 0.62, 0.72), n.y * 0.5 + 0.5) * 0.62;
+    vec3 light = ambient + keyColor * max(dot(n, keyDir), 0.0) + fillColor * max(dot(n, fillDir), 0.0);
+    vec3 h = normalize(keyDir + toEye);
+    float spec = pow(max(dot(n, h), 0.0), 32.0) * 0.10;
+    fragColor = vec4(vColor.rgb * light + vec3(spec), vColor.a);
+}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+uniform vec3 uRight;    // camera right x tan(half horizontal fov)
+uniform vec3 uUp;       // camera up x tan(half vertical fov)
+uniform vec3 uForward;
+out vec3 vDir;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    // The view ray through a screen point is linear in the point: interpolating it is exact.
+    vDir = uForward + uRight * p.x + uUp * p.y;
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where no mesh is
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec4 fragColor;
+void main() {
+    float t = normalize(vDir).y;
+    vec3 c = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.55)) : mix(uHorizon, uGround, pow(-t, 0.45));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float d = length(vUv * 2.0 - 1.0);
+    float a = 1.0 - smoothstep(0.55, 1.0, d);
+    if (a <= 0.0) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aTint;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vTint;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vTint = aTint;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vTint;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTexture, vUv) * vColor;
+    c.rgb = mix(c.rgb, vTint.rgb, vTint.a);
+    fragColor = c;
+}
+)";
+
+unsigned Compile(GLenum type, const char* source, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = fmt::format("GL shader does not compile: {}", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned Link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = fmt::format("GL program does not link: {}", log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct MeshBuilder {
+    std::vector<float> verts;  // position, normal
+    std::vector<std::uint32_t> idx;
+    std::uint32_t Vertex(glm::vec3 p, glm::vec3 n) {
+        n = glm::normalize(n);
+        verts.insert(verts.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        return static_cast<std::uint32_t>(verts.size() / 6 - 1);
+    }
+    void Tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) { idx.insert(idx.end(), {a, b, c}); }
+    void Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        Tri(a, b, c);
+        Tri(a, c, d);
+    }
+};
+
+void BuildBox(MeshBuilder& m) {
+    const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const glm::vec3& n : normals) {
+        const glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+        const glm::vec3 v = glm::cross(n, u);
+        const glm::vec3 c = n * 0.5f;
+        const auto a = m.Vertex(c - u * 0.5f - v * 0.5f, n);
+        const auto b = m.Vertex(c + u * 0.5f - v * 0.5f, n);
+        const auto d = m.Vertex(c + u * 0.5f + v * 0.5f, n);
+        const auto e = m.Vertex(c - u * 0.5f + v * 0.5f, n);
+        m.Quad(a, b, d, e);
+    }
+}
+
+// A surface of revolution around y: profile points (radius, y) with their normals (radial, y) in
+// the unit space; yScale turns the profile's normal (a capsule's round ends, see BuildCapsule).
+void Revolve(MeshBuilder& m, const std::vector<glm::vec4>& profile, int segments) {
+    const std::uint32_t base = static_cast<std::uint32_t>(m.verts.size() / 6);
+    const auto rings = static_cast<std::uint32_t>(profile.size());
+    for (int s = 0; s <= segments; ++s) {
+        const float a = 2.0f * kPi * s / segments;
+        const float c = std::cos(a), sn = std::sin(a);
+        for (const glm::vec4& p : profile) m.Vertex({p.x * c, p.y, p.x * sn}, {p.z * c, p.w, p.z * sn});
+    }
+    for (int s = 0; s < segments; ++s)
+        for (std::uint32_t r = 0; r + 1 < rings; ++r) {
+            const std::uint32_t i0 = base + s * rings + r, i1 = base + (s + 1) * rings + r;
+            m.Quad(i0, i1, i1 + 1, i0 + 1);
+        }
+}
+
+void Cap(MeshBuilder& m, float y, float radius, int segments, float facing) {
+    const glm::vec3 n{0, facing, 0};
+    const auto centre = m.Vertex({0, y, 0}, n);
+    const std::uint32_t first = static_cast<std::uint32_t>(m.verts.size() / 6);
+    for (int s = 0; s <= segments; ++s) {
+        const float a = 2.0f * kPi * s / segments;
+        m.Vertex({radius * std::cos(a), y, radius * std::sin(a)}, n);
+    }
+    for (int s = 0; s < segments; ++s) m.Tri(centre, first + s, first + s + 1);
+}
+
+void BuildSphere(MeshBuilder& m) {
+    std::vector<glm::vec4> profile;
+    const int rings = 16;
+    for (int r = 0; r <= rings; ++r) {
+        const float t = -kPi / 2 + kPi * r / rings;
+        profile.push_back({0.5f * std::cos(t), 0.5f * std::sin(t), std::cos(t), std::sin(t)});
+    }
+    Revolve(m, profile, 28);
+}
+
+void BuildCylinder(MeshBuilder& m) {
+    Revolve(m, {{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}}, 28);
+    Cap(m, 0.5f, 0.5f, 28, 1);
+    Cap(m, -0.5f, 0.5f, 28, -1);
+}
+
+void BuildCone(MeshBuilder& m) {
+    // Side normal of a cone of radius 0.5 and height 1: (1, 0.5) normalised in the profile plane.
+    Revolve(m, {{0.5f, -0.5f, 1, 0.5f}, {0.0f, 0.5f, 1, 0.5f}}, 28);
+    Cap(m, -0.5f, 0.5f, 28, -1);
+}
+
+void BuildPlane(MeshBuilder& m) {
+    const glm::vec3 n{0, 1, 0};
+    const auto a = m.Vertex({-0.5f, 0, -0.5f}, n), b = m.Vertex({0.5f, 0, -0.5f}, n);
+    const auto c = m.Vertex({0.5f, 0, 0.5f}, n), d = m.Vertex({-0.5f, 0, 0.5f}, n);
+    m.Quad(a, b, c, d);
+}
+
+// A capsule whose height is `ratio` times its width, in the unit cube: once scaled to its size its
+// ends are round. Normals are those of the round shape mapped back into the unit space.
+void BuildCapsule(MeshBuilder& m, float ratio) {
+    const float ry = 0.5f / ratio;  // the end's radius along unit y
+    std::vector<glm::vec4> profile;
+    const int half = 8;
+    for (int r = 0; r <= half; ++r) {  // bottom end
+        const float t = -kPi / 2 + (kPi / 2) * r / half;
+        profile.push_back({0.5f * std::cos(t), -0.5f + ry + ry * std::sin(t), std::cos(t), std::sin(t) * ratio});
+    }
+    for (int r = 0; r <= half; ++r) {  // top end
+        const float t = (kPi / 2) * r / half;
+        profile.push_back({0.5f * std::cos(t), 0.5f - ry + ry * std::sin(t), std::cos(t), std::sin(t) * ratio});
+    }
+    Revolve(m, profile, 28);
+}
+
+void Fnv(std::uint64_t& h, const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+}
+template <class T>
+void FnvValue(std::uint64_t& h, const T& v) {
+    Fnv(h, &v, sizeof v);
+}
+
+unsigned MakeTexture(int w, int h, const std::uint8_t* rgba) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+// Grows a stream buffer to hold `bytes` (orphaning it), then uploads.
+void Upload(GLenum target, unsigned buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) {
+        capacity = std::max<std::size_t>(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+}  // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(FontLibrary& fonts, std::string& error) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer(fonts));
+    if (!r->Init(error)) return nullptr;
+    return r;
+}
+
+bool GlRenderer::Init(std::string& error) {
+    if (epoxy_gl_version() < 33) {
+        error = fmt::format("OpenGL 3.3 is needed, the context offers {}.{}", epoxy_gl_version() / 10,
+                            epoxy_gl_version() % 10);
+        return false;
+    }
+    meshProgram_ = Link(kMeshVs, kMeshFs, error);
+    skyProgram_ = meshProgram_ ? Link(kSkyVs, kSkyFs, error) : 0;
+    particleProgram_ = skyProgram_ ? Link(kParticleVs, kParticleFs, error) : 0;
+    uiProgram_ = particleProgram_ ? Link(kUiVs, kUiFs, error) : 0;
+    if (!uiProgram_) return false;
+    meshViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");
+    meshCameraPos_ = glGetUniformLocation(meshProgram_, "uCameraPos");
+    skyRight_ = glGetUniformLocation(skyProgram_, "uRight");
+    skyUp_ = glGetUniformLocation(skyProgram_, "uUp");
+    skyForward_ = glGetUniformLocation(skyProgram_, "uForward");
+    skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
+    skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
+    skyGround_ = glGetUniformLocation(skyProgram_, "uGround");
+    particleViewProj_ = glGetUniformLocation(particleProgram_, "uViewProj");
+    uiScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
+    uiTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
+
+    glGenVertexArrays(1, &emptyVao_);
+    glGenBuffers(1, &instanceVbo_);
+    BuildMeshes();
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), reinterpret_cast<void*>(20));
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    for (int i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, i < 2 ? 2 : 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<void*>(static_cast<std::uintptr_t>(i < 2 ? i * 8 : 16 + (i - 2) * 16)));
+    }
+    glBindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    whiteTexture_ = MakeTexture(1, 1, white);
+
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = fmt::format("GL error 0x{:x} while preparing the renderer", e);
+        return false;
+    }
+    return true;
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [key, entry] : labels_)
+        if (entry.texture.id) glDeleteTextures(1, &entry.texture.id);
+    for (auto& [key, entry] : sprites_)
+        if (entry.texture.id) glDeleteTextures(1, &entry.texture.id);
+    for (Mesh& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    const unsigned buffers[] = {instanceVbo_, particleVbo_, uiVbo_};
+    glDeleteBuffers(3, buffers);
+    const unsigned arrays[] = {emptyVao_, particleVao_, uiVao_};
+    glDeleteVertexArrays(3, arrays);
+    if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+    for (unsigned p : {meshProgram_, skyProgram_, particleProgram_, uiProgram_})
+        if (p) glDeleteProgram(p);
+}
+
+void GlRenderer::BuildMeshes() {
+    const int count = kCapsuleFirst + static_cast<int>(kCapsuleRatios.size());
+    meshes_.resize(count);
+    for (int i = 0; i < count; ++i) {
+        MeshBuilder b;
+        switch (i) {
+            case kBox: BuildBox(b); break;
+            case kSphere: BuildSphere(b); break;
+            case kCylinder: BuildCylinder(b); break;
+            case kCone: BuildCone(b); break;
+            case kPlane: BuildPlane(b); break;
+            default: BuildCapsule(b, kCapsuleRatios[i - kCapsuleFirst]); break;
+        }
+        Mesh& m = meshes_[i];
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.verts.size() * sizeof(float)), b.verts.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.idx.size() * sizeof(std::uint32_t)),
+                     b.idx.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+        for (int a = 2; a <= 9; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        m.indexCount = static_cast<int>(b.idx.size());
+    }
+    glBindVertexArray(0);
+    opaqueByMesh_.resize(count);
+}
+
+int GlRenderer::MeshFor(const MeshRenderer& r) const {
+    switch (r.primitive) {
+        case PrimitiveKind::Box: return kBox;
+        case PrimitiveKind::Sphere: return kSphere;
+        case PrimitiveKind::Cylinder: return kCylinder;
+        case PrimitiveKind::Cone: return kCone;
+        case PrimitiveKind::Plane: return kPlane;
+        case PrimitiveKind::Capsule: {
+            const float width = std::max(std::max(r.size.x, r.size.z), 1e-6f);
+            const float ratio = std::clamp(r.size.y / width, kCapsuleRatios.front(), kCapsuleRatios.back());
+            const int step = static_cast<int>(std::lround((ratio - kCapsuleRatios.front()) / 0.25f));
+            return kCapsuleFirst + step;
+        }
+    }
+    return kBox;
+}
+
+void GlRenderer::Render(Engine& engine, glm::ivec2 size) {
+    ++frame_;
+    stats_ = {};
+    screen_ = size;
+    if (size.x <= 0 || size.y <= 0) return;
+
+    renderers_.clear();
+    effects_.clear();
+    cameras_.clear();
+    engine.scenes().VisitObjects(false, [&](GameObject& go) {
+        go.GetComponents(renderers_);
+        go.GetComponents(effects_);
+        go.GetComponents(cameras_);
+        return true;
+    });
+    std::erase_if(cameras_, [](Camera* c) { return !c->enabled(); });
+    // Rising depth, in scene order among equals (an insertion sort: a handful of cameras, and
+    // std::stable_sort would allocate every frame).
+    for (std::size_t i = 1; i < cameras_.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
+
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    if (cameras_.empty()) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (std::size_t i = 0; i < cameras_.size(); ++i) DrawCamera(engine, *cameras_[i], i == 0, size);
+    stats_.cameras = static_cast<int>(cameras_.size());
+
+    // The interface over everything.
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (EventSystem* events = EventSystem::Find(engine)) {
+        const auto& canvases = events->canvases();
+        for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) DrawCanvas(**it, size);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    scissorOn_ = false;
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+
+    if (frame_ % 60 == 0) Sweep();
+    stats_.labelTexturesCached = labels_.size();
+}
+
+void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
+    const glm::mat4 viewProj = camera.viewProjectionMatrix();
+    if (first && camera.clearFlags == Camera::ClearFlags::SolidColor) {
+        const glm::vec4& c = camera.backgroundColor;
+        glClearColor(c.r, c.g, c.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    for (auto& g : opaqueByMesh_) g.clear();
+    translucent_.clear();
+    const glm::vec3 eye = camera.transform().position();
+    for (MeshRenderer* r : renderers_) {
+        if (!r->enabled || !camera.DrawsLayer(r->gameObject().layer())) continue;
+        const glm::mat4 m = r->localToWorld();
+        const glm::mat3 basis(m);
+        if (std::abs(glm::determinant(basis)) < 1e-12f) continue;
+        const glm::mat3 n = glm::inverseTranspose(basis);
+        Instance inst;
+        std::memcpy(inst.model, glm::value_ptr(m), sizeof inst.model);
+        for (int c = 0; c < 3; ++c) {
+            inst.normal[c * 4 + 0] = n[c].x;
+            inst.normal[c * 4 + 1] = n[c].y;
+            inst.normal[c * 4 + 2] = n[c].z;
+            inst.normal[c * 4 + 3] = 0.0f;
+        }
+        std::memcpy(inst.color, &r->color, sizeof inst.color);
+        const bool translucent = r->color.a < 0.999f;
+        if (translucent && r->color.a <= 0.0f) continue;
+        if (translucent) {
+            const glm::vec3 centre(m[3]);
+            translucent_.push_back({glm::dot(centre - eye, centre - eye), MeshFor(*r), inst});
+        } else {
+            opaqueByMesh_[MeshFor(*r)].push_back(inst);
+        }
+        ++stats_.meshes;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(meshProgram_);
+    glUniformMatrix4fv(meshViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(meshCameraPos_, eye.x, eye.y, eye.z);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    DrawMeshes(viewProj, false);
+    // The sky after the opaque meshes, behind them: only the pixels they left are shaded.
+    if (first && camera.clearFlags == Camera::ClearFlags::Skybox) DrawSky(camera);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawMeshes(viewProj, true);
+    DrawParticles(camera, viewProj);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawSky(const Camera& camera) {
+    const float tanY = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    const float tanX = tanY * camera.aspect();
+    const glm::vec3 r = camera.transform().right() * tanX, u = camera.transform().up() * tanY;
+    const glm::vec3 f = camera.transform().forward();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProgram_);
+    glUniform3f(skyRight_, r.x, r.y, r.z);
+    glUniform3f(skyUp_, u.x, u.y, u.z);
+    glUniform3f(skyForward_, f.x, f.y, f.z);
+    glUniform3f(skyTop_, 0.27f, 0.50f, 0.86f);
+    glUniform3f(skyHorizon_, 0.80f, 0.89f, 0.97f);
+    glUniform3f(skyGround_, 0.58f, 0.62f, 0.64f);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawMeshes(const glm::mat4&, bool translucent) {
+    // Opaque meshes: one instanced draw per primitive. Translucent ones: far to near, so they blend
+    // over what lies behind them, one draw per run of the same primitive.
+    std::vector<Instance>& all = instances_[translucent ? 1 : 0];
+    all.clear();
+    runs_.clear();
+    if (translucent) {
+        std::sort(translucent_.begin(), translucent_.end(),
+                  [](const Translucent& a, const Translucent& b) { return a.distance > b.distance; });
+        for (const Translucent& t : translucent_) {
+            if (runs_.empty() || runs_.back().mesh != t.mesh) runs_.push_back({t.mesh, all.size(), 0});
+            all.push_back(t.instance);
+            ++runs_.back().count;
+        }
+    } else {
+        for (std::size_t mesh = 0; mesh < opaqueByMesh_.size(); ++mesh) {
+            const auto& g = opaqueByMesh_[mesh];
+            if (g.empty()) continue;
+            runs_.push_back({static_cast<int>(mesh), all.size(), g.size()});
+            all.insert(all.end(), g.begin(), g.end());
+        }
+    }
+    if (all.empty()) return;
+    Upload(GL_ARRAY_BUFFER, instanceVbo_, instanceCapacity_, all.data(), all.size() * sizeof(Instance));
+    for (const Run& run : runs_) {
+        const std::size_t first = run.first, count = run.count;
+        const Mesh& m = meshes_[static_cast<std::size_t>(run.mesh)];
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const std::uintptr_t base = first * sizeof(Instance);
+        for (int c = 0; c < 4; ++c)
+            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + c * 16));
+        for (int c = 0; c < 3; ++c)
+            glVertexAttribPointer(6 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + 64 + c * 16));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 112));
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        ++stats_.drawCalls;
+    }
+}
+
+void GlRenderer::DrawParticles(const Camera& camera, const glm::mat4& viewProj) {
+    particleVerts_.clear();
+    const glm::vec3 right = camera.transform().right();
+    const glm::vec3 up = camera.transform().up();
+    for (ParticleEffect* e : effects_) {
+        if (!e->isActiveAndEnabled() || e->particleCount() == 0 || !camera.DrawsLayer(e->gameObject().layer()))
+            continue;
+        const glm::mat4 toWorld = e->particleToWorld();
+        for (const Particle& p : e->particles()) {
+            if (p.size <= 0.0f || p.color.a <= 0.0f) continue;
+            const glm::vec3 c = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
+            const glm::vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+            const glm::vec3 corners[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+            const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int k : {0, 1, 2, 0, 2, 3})
+                particleVerts_.push_back({corners[k].x, corners[k].y, corners[k].z, uv[k][0], uv[k][1], p.color.r,
+                                          p.color.g, p.color.b, p.color.a});
+            ++stats_.particles;
+        }
+    }
+    if (particleVerts_.empty()) return;
+    Upload(GL_ARRAY_BUFFER, particleVbo_, particleCapacity_, particleVerts_.data(),
+           particleVerts_.size() * sizeof(ParticleVertex));
+    glUseProgram(particleProgram_);
+    glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glBindVertexArray(particleVao_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size()));
+    ++stats_.drawCalls;
+}
+
+void GlRenderer::DrawCanvas(Canvas& canvas, glm::ivec2 size) {
+    items_.clear();
+    canvas.CollectDrawItems(items_);
+    if (items_.empty()) return;
+    const float scale = canvas.scaleFactor();
+    glUseProgram(uiProgram_);
+    glUniform2f(uiScreen_, static_cast<float>(size.x), static_cast<float>(size.y));
+    glUniform1i(uiTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao_);
+    boundTexture_ = 0;
+    UseTexture(whiteTexture_);
+    for (const DrawItem& item : items_) {
+        SetClip(item.clipped, item.clip, scale);
+        if (const Image* image = item.image())
+            DrawImage(item, *image, scale);
+        else if (const Label* label = item.label())
+            DrawLabel(item, *label, scale);
+        ++stats_.uiItems;
+    }
+    FlushUi();
+}
+
+void GlRenderer::DrawImage(const DrawItem& item, const Image& image, float scale) {
+    polygon_.clear();
+    image.FillPolygon(polygon_);
+    if (polygon_.size() < 3) return;
+    unsigned texture = whiteTexture_;
+    if (image.sprite()) {
+        const unsigned t = SpriteTextureFor(image);
+        if (t) texture = t;
+    }
+    const Rect uv = image.drawRect();
+    UseTexture(texture);
+    if (const Outline* outline = image.outline()) {
+        const Color shade = outline->effectColor;
+        const Color c{1, 1, 1, item.color.a * shade.a};
+        const glm::vec2 d = outline->effectDistance;
+        if (outline->shadowOnly) {
+            PushPolygon(polygon_, uv, scale, d, c, shade, 1.0f);
+        } else {
+            for (glm::vec2 o : {glm::vec2(d.x, d.y), glm::vec2(-d.x, d.y), glm::vec2(d.x, -d.y), glm::vec2(-d.x, -d.y)})
+                PushPolygon(polygon_, uv, scale, o, c, shade, 1.0f);
+        }
+    }
+    PushPolygon(polygon_, uv, scale, {0, 0}, item.color, item.tintColor, item.tintFactor);
+}
+
+void GlRenderer::DrawLabel(const DrawItem& item, const Label& label, float scale) {
+    const TextLayout& layout = label.layout();
+    if (layout.lines.empty() || label.plainText().empty()) return;
+
+    // The texture depends on exactly these: the text, its runs, where the layout put the pieces,
+    // the size on screen and the label's own colour (its alpha is applied when drawing).
+    std::uint64_t key = 1469598103934665603ull;
+    Fnv(key, label.plainText().data(), label.plainText().size());
+    for (const TextRun& r : label.runs()) {
+        FnvValue(key, r.begin);
+        FnvValue(key, r.length);
+        FnvValue(key, r.hasColor);
+        if (r.hasColor) FnvValue(key, r.color);
+        FnvValue(key, r.bold);
+        FnvValue(key, r.italic);
+        FnvValue(key, r.size);
+    }
+    FnvValue(key, layout.fontSize);
+    for (const TextLine& line : layout.lines) {
+        FnvValue(key, line.x);
+        FnvValue(key, line.top);
+        FnvValue(key, line.height);
+        FnvValue(key, line.fontSize);
+        FnvValue(key, line.firstPiece);
+        FnvValue(key, line.pieceCount);
+    }
+    for (const TextPiece& p : layout.pieces) {
+        FnvValue(key, p.begin);
+        FnvValue(key, p.length);
+        FnvValue(key, p.run);
+        FnvValue(key, p.x);
+        FnvValue(key, p.width);
+    }
+    FnvValue(key, scale);
+    const Color base{item.color.r, item.color.g, item.color.b, 1.0f};
+    FnvValue(key, base);
+
+    auto it = labels_.find(key);
+    if (it == labels_.end()) {
+        LabelTexture entry;
+        FlushUi();  // what is queued is drawn with the texture bound now
+        if (fonts_.RenderLabel(label, layout, scale, base, bitmap_)) {
+            entry.texture.id = MakeTexture(bitmap_.width, bitmap_.height, bitmap_.rgba.data());
+            entry.texture.width = bitmap_.width;
+            entry.texture.height = bitmap_.height;
+            entry.left = bitmap_.left;
+            entry.top = bitmap_.top;
+            entry.unitWidth = bitmap_.unitWidth;
+            entry.unitHeight = bitmap_.unitHeight;
+            ++stats_.labelTexturesMade;
+            boundTexture_ = 0;  // MakeTexture bound the new one
+        }
+        it = labels_.emplace(key, entry).first;
+    }
+    LabelTexture& entry = it->second;
+    entry.texture.lastUsed = frame_;
+    if (!entry.texture.id) return;
+
+    // Pixel-aligned, so the text stays as sharp as it was drawn.
+    const Rect& r = item.rect;
+    const float x0 = std::round((r.x + entry.left) * scale);
+    const float y1 = std::round((r.yMax() - entry.top) * scale);
+    const float x1 = x0 + static_cast<float>(entry.texture.width);
+    const float y0 = y1 - static_cast<float>(entry.texture.height);
+    UseTexture(entry.texture.id);
+    if (const Outline* outline = label.outline()) {
+        const Color shade = outline->effectColor;
+        const Color c{1, 1, 1, item.color.a * shade.a};
+        const glm::vec2 d = outline->effectDistance * scale;
+        auto copy = [&](glm::vec2 o) { PushQuadPixels(x0 + o.x, y0 + o.y, x1 + o.x, y1 + o.y, c, shade, 1.0f); };
+        if (outline->shadowOnly) {
+            copy(d);
+        } else {
+            for (glm::vec2 o : {glm::vec2(d.x, d.y), glm::vec2(-d.x, d.y), glm::vec2(d.x, -d.y), glm::vec2(-d.x, -d.y)})
+                copy(o);
+        }
+    }
+    PushQuadPixels(x0, y0, x1, y1, Color{1, 1, 1, item.color.a}, item.tintColor, item.tintFactor);
+}
+
+void GlRenderer::PushPolygon(const std::vector<glm::vec2>& poly, const Rect& uvRect, float scale, glm::vec2 offset,
+                             const Color& color, const Color& tint, float tintFactor) {
+    auto vertex = [&](glm::vec2 p) {
+        const float u = uvRect.width > 0 ? (p.x - uvRect.x) / uvRect.width : 0.0f;
+        const float v = uvRect.height > 0 ? (p.y - uvRect.y) / uvRect.height : 0.0f;
+        const glm::vec2 s = (p + offset) * scale;
+        uiVerts_.push_back({s.x, s.y, u, 1.0f - v, color.r, color.g, color.b, color.a, tint.r, tint.g, tint.b,
+                            tintFactor});
+    };
+    for (std::size_t i = 1; i + 1 < poly.size(); ++i) {
+        vertex(poly[0]);
+        vertex(poly[i]);
+        vertex(poly[i + 1]);
+    }
+}
+
+void GlRenderer::PushQuadPixels(float x0, float y0, float x1, float y1, const Color& color, const Color& tint,
+                                float tintFactor) {
+    auto v = [&](float x, float y, float u, float t) {
+        uiVerts_.push_back({x, y, u, t, color.r, color.g, color.b, color.a, tint.r, tint.g, tint.b, tintFactor});
+    };
+    v(x0, y0, 0, 1);
+    v(x1, y0, 1, 1);
+    v(x1, y1, 1, 0);
+    v(x0, y0, 0, 1);
+    v(x1, y1, 1, 0);
+    v(x0, y1, 0, 0);
+}
+
+void GlRenderer::UseTexture(unsigned texture) {
+    if (texture == boundTexture_) return;
+    FlushUi();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    boundTexture_ = texture;
+}
+
+void GlRenderer::SetClip(bool clipped, const Rect& clip, float scale) {
+    int box[4] = {0, 0, 0, 0};
+    if (clipped) {
+        const int x0 = static_cast<int>(std::floor(clip.x * scale)), y0 = static_cast<int>(std::floor(clip.y * scale));
+        const int x1 = static_cast<int>(std::ceil(clip.xMax() * scale)), y1 = static_cast<int>(std::ceil(clip.yMax() * scale));
+        box[0] = x0;
+        box[1] = y0;
+        box[2] = std::max(0, x1 - x0);
+        box[3] = std::max(0, y1 - y0);
+    }
+    if (clipped == scissorOn_ && (!clipped || std::equal(box, box + 4, scissor_))) return;
+    FlushUi();
+    scissorOn_ = clipped;
+    if (clipped) {
+        std::copy(box, box + 4, scissor_);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box[0], box[1], box[2], box[3]);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void GlRenderer::FlushUi() {
+    if (uiVerts_.empty()) return;
+    Upload(GL_ARRAY_BUFFER, uiVbo_, uiCapacity_, uiVerts_.data(), uiVerts_.size() * sizeof(UiVertex));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVerts_.size()));
+    ++stats_.drawCalls;
+    uiVerts_.clear();
+}
+
+unsigned GlRenderer::SpriteTextureFor(const Image& image) {
+    const std::shared_ptr<Sprite>& handle = image.spriteHandle();
+    const Sprite* raw = image.sprite();
+    auto it = sprites_.find(raw);
+    if (it != sprites_.end()) {
+        const bool same = !it->second.owner.expired() && it->second.owner.lock() == handle;
+        if (same) {
+            it->second.texture.lastUsed = frame_;
+            return it->second.texture.id;
+        }
+        if (it->second.texture.id) glDeleteTextures(1, &it->second.texture.id);
+        sprites_.erase(it);
+    }
+    FlushUi();  // what is queued is drawn with the texture bound now
+    SpriteTexture entry;
+    entry.owner = handle;
+    entry.raw = raw;
+    entry.texture.lastUsed = frame_;
+    const std::size_t expected = static_cast<std::size_t>(std::max(raw->width, 0)) * std::max(raw->height, 0) * 4;
+    if (!raw->rgba.empty() && raw->rgba.size() == expected && expected > 0) {
+        entry.texture.id = MakeTexture(raw->width, raw->height, raw->rgba.data());
+        entry.texture.width = raw->width;
+        entry.texture.height = raw->height;
+    } else if (!raw->file.empty()) {
+        int w = 0, h = 0, n = 0;
+        if (stbi_uc* pixels = stbi_load(raw->file.string().c_str(), &w, &h, &n, 4)) {
+            entry.texture.id = MakeTexture(w, h, pixels);
+            entry.texture.width = w;
+            entry.texture.height = h;
+            stbi_image_free(pixels);
+        } else {
+            Log::Error("cannot decode the picture {} ({}): drawn as its colour", raw->file.string(),
+                       stbi_failure_reason());
+        }
+    } else {
+        Log::Error("the picture \"{}\" has no pixels: drawn as its colour", raw->name);
+    }
+    if (entry.texture.id) ++stats_.spriteTexturesMade;
+    boundTexture_ = 0;
+    return sprites_.emplace(raw, std::move(entry)).first->second.texture.id;
+}
+
+void GlRenderer::Sweep() {
+    for (auto it = labels_.begin(); it != labels_.end();) {
+        if (frame_ - it->second.texture.lastUsed > kLabelKeepFrames) {
+            if (it->second.texture.id) glDeleteTextures(1, &it->second.texture.id);
+            it = labels_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = sprites_.begin(); it != sprites_.end();) {
+        if (it->second.owner.expired() || frame_ - it->second.texture.lastUsed > kSpriteKeepFrames) {
+            if (it->second.texture.id) glDeleteTextures(1, &it->second.texture.id);
+            it = sprites_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine
