@@ -73,8 +73,8 @@ void main() {
     vec3 ambient = mix(vec3(0.38, 0.35, 0.32), vec3(0.56, 0.62, 0.72), n.y * 0.5 + 0.5) * 0.62;
     vec3 light = ambient + keyColor * max(dot(n, keyDir), 0.0) + fillColor * max(dot(n, fillDir), 0.0);
     vec3 h = normalize(keyDir + toEye);
-    float spec = pow(max(dot(n, h), 0.0), 32.0) * 0.10;
-    fragColor = vec4(vColor.rgb * light + vec3(spec), vColor.a);
+    float shine = pow(max(dot(n, h), 0.0), 32.0) * 0.10;
+    fragColor = vec4(vColor.rgb * light + vec3(shine), vColor.a);
 }
 )";
 
