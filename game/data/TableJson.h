@@ -159,9 +159,10 @@ TableRows<Row> Parsing(std::string_view text, std::string_view table, TableReadO
     return result;
 }
 
-// One row as one JSON object on one line, keys in field order.
-template <class Row>
-std::string WriteRow(const Row& row) {
+// One row as one JSON object on one line, keys in field order; `writeValue(out, member)` writes each
+// member's value (records with lists of their own bring their own writer).
+template <class Row, class WriteValue>
+std::string WriteRow(const Row& row, WriteValue&& writeValue) {
     std::string out = "{";
     bool first = true;
     std::apply(
@@ -171,13 +172,18 @@ std::string WriteRow(const Row& row) {
                 first = false;
                 out += tablejson::Quote(field.name);
                 out += ':';
-                tablejson::Write(out, row.*(field.member));
+                writeValue(out, row.*(field.member));
             };
             (one(f), ...);
         },
         Row::Fields());
     out += '}';
     return out;
+}
+
+template <class Row>
+std::string WriteRow(const Row& row) {
+    return WriteRow(row, [](std::string& out, const auto& value) { tablejson::Write(out, value); });
 }
 
 // A table file: one row per line, so that a change to a row is one changed line.

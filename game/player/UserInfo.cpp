@@ -115,22 +115,7 @@ void WriteValue(std::string& out, const InvenItemList& v) {
 }  // namespace
 
 std::string UserInfo::ToJson() const {
-    std::string out = "{";
-    bool first = true;
-    std::apply(
-        [&](const auto&... f) {
-            auto one = [&](const auto& field) {
-                if (!first) out += ',';
-                first = false;
-                out += tablejson::Quote(field.name);
-                out += ':';
-                WriteValue(out, this->*(field.member));
-            };
-            (one(f), ...);
-        },
-        Fields());
-    out += '}';
-    return out;
+    return WriteRow(*this, [](std::string& out, const auto& value) { WriteValue(out, value); });
 }
 
 bool UserInfo::FromJson(std::string_view text, UserInfo& out, std::string& error) {
