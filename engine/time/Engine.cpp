@@ -55,6 +55,7 @@ EngineOptions EngineOptions::Headless(double frameSeconds, std::uint32_t seed) {
 Engine::Engine(EngineOptions options)
     : clock_(options.clock ? std::move(options.clock) : std::make_unique<RealClock>()),
       backend_(options.backend ? std::move(options.backend) : std::make_unique<HeadlessBackend>()),
+      rewardedVideo_(options.rewardedVideo ? std::move(options.rewardedVideo) : std::make_unique<ScriptedRewardedVideo>()),
       random_(options.seed ? *options.seed : EntropySeed()),
       maxFixedSteps_(std::max(1, options.maxFixedStepsPerFrame)) {
     time_.fixedDeltaTime = options.fixedDeltaTime > 0.0 ? options.fixedDeltaTime : 0.02;
@@ -73,6 +74,10 @@ Engine::Engine(EngineOptions options)
         RegisterModelRecipeKind();
         RegisterAnimatorControllerKind();
     });
+}
+
+void Engine::SetRewardedVideo(std::unique_ptr<RewardedVideo> service) {
+    rewardedVideo_ = service ? std::move(service) : std::make_unique<ScriptedRewardedVideo>();
 }
 
 Engine::~Engine() {

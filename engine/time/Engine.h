@@ -37,6 +37,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Backend.h"
+#include "engine/services/RewardedVideo.h"
 #include "engine/time/MainThread.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
@@ -54,6 +55,7 @@ struct EngineOptions {
     std::unique_ptr<Clock> clock;      // default: RealClock
     std::unique_ptr<Backend> backend;  // default: HeadlessBackend
     std::optional<std::uint32_t> seed; // default: from the machine's entropy
+    std::unique_ptr<RewardedVideo> rewardedVideo;  // default: a ScriptedRewardedVideo serving nothing
     double fixedDeltaTime = 0.02;
     int maxFixedStepsPerFrame = 10;
     double maximumDeltaTime = 1.0 / 3.0;
@@ -90,6 +92,9 @@ public:
     RandomGenerator& random() { return random_; }
     MainThreadQueue& mainThread() { return *mainThread_; }
     Backend& backend() { return *backend_; }
+    // The rewarded video service (engine/services/RewardedVideo.h).
+    RewardedVideo& rewardedVideo() { return *rewardedVideo_; }
+    void SetRewardedVideo(std::unique_ptr<RewardedVideo> service);
     Clock& clock() { return *clock_; }
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
@@ -112,6 +117,7 @@ private:
 
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Backend> backend_;
+    std::unique_ptr<RewardedVideo> rewardedVideo_;
     TimeState time_;
     RandomGenerator random_;
     int maxFixedSteps_;

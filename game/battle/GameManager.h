@@ -1,17 +1,82 @@
-// The battle loop of the main scene (SingletonMono). For now it holds what the character needs:
-// the character, the scene's monster, and the pause that freezes the attack cycle (a cloud load sets
-// it). The stage flow (stages, kills, gold, the boss) comes next in this class.
+// The battle loop of the main scene (SingletonMono). It sets up the saved stage (label, background,
+// monster row), starts it behind the fade, pays the gold of kills, hands out loot, counts ordinary
+// kills towards the boss, lets the player challenge or flee the boss, reports a boss kill to the boss
+// result popup and moves between stages by saving the new index and reloading the scene.
+//
+// A game has 80 stages, indices 0..79 (stage number = index + 1). Every stage change goes through
+// GotoStage: the index is saved, the screen fades out, the scene reloads and the new controller's
+// start-up sets up the stage from the record.
+//
+// Start-up (once before the first frame, after every popup has hidden itself):
+//   screen kept awake; 1920x1080 full screen asked of the platform; the record; StageSetting of the
+//   saved stage; the character's stats; KillMonster on "MonsterDie" and AddMoney on "AddMoney";
+//   the hosted-database sign-in (FireBaseManager), whose completion OnCompleteAuth starts the stage
+//   (with a stored id, inside the start-up); the games service.
+//
+// Battle points: the average damage's decimal text s of n digits; p = s for n <= 6, else its first
+// six digits + n x 1 000 000; plus the kill total / 7.
 #pragma once
 
+#include "core/BigInteger.h"
 #include "core/SingletonMono.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Object.h"
 
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class GameObject;
+}
+class EventArgs;
 class Monster;
 class PlayerControl;
+class UserDataManager;
 
 class GameManager : public SingletonMono<GameManager> {
 public:
-    engine::Ref<Monster> monster;       // the scene's one monster
-    engine::Ref<PlayerControl> player;  // the player's character (set in the scene)
-    bool isGamePause = false;           // freezes the character's attack cycle
+    static constexpr int LAST_STAGE_INDEX = 79;
+
+    engine::AudioClipPtr bgmClip;                       // set in the scene: the battle music
+    engine::Ref<Monster> monster;                       // the scene's one monster
+    engine::Ref<PlayerControl> player;                  // set in the scene
+    std::vector<engine::Ref<engine::GameObject>> BG_Envis;   // set in the scene: 9 or more, inactive
+    bool isGamePause = false;                           // freezes the character's attack cycle
+
+    void StageSetting(int index);
+    void StageStart();
+    void TryBossMob();
+    void RunAwayBoss();
+    void NextMonster(const BigInteger& money);
+    void GotoStage(int index);
+    void ReloadScene();
+    void KillMonster(const EventArgs& eventArgs);
+    void AddMoney(const EventArgs& eventArgs);
+    void LootItem(int index);
+    int GetBattlePoint();
+    static int BattlePointOf(const BigInteger& averageDamage, int killCount);
+
+    void OnCompleteAuth(bool isSuccess);
+    void SetPlayGamesPlatform();
+    bool CheckPlayGamesPlatformLogin();
+    void LoginPlayGames(std::function<void(bool)> callback);
+    void LogoutPlayGames();
+
+    // The stage has been started (StageStart ran) in this scene.
+    bool stageStarted() const { return stageStarted_; }
+
+protected:
+    void Awake() override;
+    void Start() override;       // the start-up
+    void OnDestroy() override;
+
+private:
+    void VersionCheck(int version);
+
+    UserDataManager* userInfo = nullptr;
+    const std::array<std::string, 3> categoryArr{"sword", "armor", "accessory"};
+    bool subscribed_ = false;
+    bool stageStarted_ = false;
 };

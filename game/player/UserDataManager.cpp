@@ -96,12 +96,34 @@ void UserDataManager::InspectStore() {
     if (!empty) engine::Log::Error("UserDataManager: the backup cannot be read either; starting a new record");
 }
 
+namespace {
+
+// Stage indices of a record that otherwise reads: the stage played is 0..79, the cleared marks
+// 0..80 (one past the highest boss beaten). Out of range, they are brought into range with a warning,
+// so that no lookup ever goes past the tables.
+void ClampStages(UserInfo& info) {
+    auto clamp = [](int& value, int high, std::string_view name) {
+        const int fixed = std::clamp(value, 0, high);
+        if (fixed != value) {
+            engine::Log::Warning("UserDataManager: the record's {} {} is out of range; playing on with {}", name, value, fixed);
+            value = fixed;
+        }
+    };
+    clamp(info.currentStage, 79, "currentStage");
+    clamp(info.lastClearStage, 80, "lastClearStage");
+    clamp(info.bestClearStage, 80, "bestClearStage");
+    info.bestClearStage = std::max(info.bestClearStage, info.lastClearStage);
+}
+
+}  // namespace
+
 void UserDataManager::LoadData() {
     InspectStore();
     if (!_userInfo) _userInfo = std::make_unique<UserInfo>();
     if (storedRecord_) {
         *_userInfo = std::move(*storedRecord_);
         storedRecord_.reset();
+        ClampStages(*_userInfo);
         return;
     }
     NewRecord();
@@ -127,6 +149,7 @@ bool UserDataManager::LoadDataFromString(std::string_view str) {
     }
     if (!_userInfo) _userInfo = std::make_unique<UserInfo>();
     *_userInfo = std::move(read);
+    ClampStages(*_userInfo);
     return true;
 }
 

@@ -1,17 +1,69 @@
 #include "ui/UIManager.h"
 
+#include "battle/BossResultPopup.h"
+#include "battle/GameManager.h"
+#include "battle/Monster.h"
+#include "battle/MonsterHPUI.h"
+#include "core/GameDataConfig.h"
 #include "core/NumberUtils.h"
-#include "engine/text/Format.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Label.h"
+#include "data/ItemDB.h"
 #include "player/UserDataManager.h"
+#include "ui/AddMoneyText.h"
+#include "ui/PopupBase.h"
+
+#include "engine/assets/ObjectPool.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/text/Format.h"
+#include "engine/time/Engine.h"
+#include "engine/time/Time.h"
+#include "engine/time/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+
+#include <fmt/format.h>
 
 #include <string>
 
-void UIManager::UpdateUI() {
-    UserDataManager& user = UserDataManager::instance();
-    goldText = NumberUtils::GetDisplayString(user.gold(), 4, 4);
-    gemText = engine::N0(user.ruby());
+namespace {
+
+constexpr char EFFECT_POOL[] = "EffectPool";
+constexpr float FADE_IN_TIME = 0.3f;
+constexpr float FADE_OUT_TIME = 1.0f;
+constexpr float SLEEP_FADE_TIME = 0.3f;
+
+void ShowPopup(const engine::Ref<PopupBase>& popup) {
+    if (popup) popup->Show();
+}
+
+void RefreashPopup(const engine::Ref<PopupBase>& popup) {
+    if (popup) popup->Refreash();
+}
+
+std::string_view CategoryWord(std::string_view category) {
+    if (category == "sword") return "무기";
+    if (category == "armor") return "갑옷";
+    return "악세서리";
+}
+
+}  // namespace
+
+void UIManager::Start() {
+    user = &UserDataManager::instance();
+    SetSleepMode(false, true);
+    _killMonster = 0;
+    UpdateBossButton();
+    UpdateUI();
+}
+
+void UIManager::Update() {
+    SleepModeCount();
+    UpdateMonsterHP();
 }
 
 void UIManager::SetKillMonsterCount(int value) {
@@ -26,4 +78,182 @@ void UIManager::UpdateBossButton() {
                                         : "<color=red>" + std::to_string(_killMonster) + "</color> / 10");
     }
     if (bossBtn) bossBtn->SetInteractable(open);
+}
+
+void UIManager::UpdateUI() {
+    UserDataManager& record = user ? *user : UserDataManager::instance();
+    goldText = NumberUtils::GetDisplayString(record.gold(), 4, 4);
+    gemText = engine::N0(record.ruby());
+    if (goldLable) goldLable->SetText(goldText);
+    if (gemLable) gemLable->SetText(gemText);
+    RefreashPopup(upgradePopup);
+    RefreashPopup(inventoryPopup);
+    RefreashPopup(artifactPopup);
+}
+
+void UIManager::AddMoney(const BigInteger& value, bool isUpdate) {
+    UserDataManager& record = user ? *user : UserDataManager::instance();
+    record.SetGold(record.gold() + value);
+
+    engine::SpawnPool* pool = engine::PoolManager::Pools(EFFECT_POOL);
+    if (pool && addMoneyPrefab) {
+        engine::GameObject& number = pool->Spawn(addMoneyPrefab, goldArea.get());
+        number.transform().SetAsLastSibling();
+        number.transform().SetLocalPosition(glm::vec3(0.0f));
+        if (auto* text = number.GetComponent<AddMoneyText>()) text->SetText(NumberUtils::GetDisplayString(value, 4, 2));
+        // Without the floating number nothing would bring the label up to date later.
+        if (!number.GetComponent<AddMoneyText>()) isUpdate = true;
+    } else {
+        isUpdate = true;
+    }
+    if (isUpdate) UpdateUI();
+}
+
+void UIManager::FadeIn(std::function<void()> OnComplate) {
+    engine::Image* image = fadeOutImage.get();
+    if (!image) {
+        if (OnComplate) OnComplate();
+        return;
+    }
+    engine::Tween::KillAll(*image);
+    engine::Ref<engine::Image> ref = image;
+    engine::Tween::Fade([ref] { return ref ? ref->color.a : 0.0f; },
+                        [ref](float a) {
+                            if (ref) ref->color.a = a;
+                        },
+                        0.0f, FADE_IN_TIME)
+        .SetTarget(*image)
+        .OnComplete([ref, OnComplate = std::move(OnComplate)] {
+            if (OnComplate) OnComplate();
+            if (ref) ref->raycastTarget = false;
+        });
+}
+
+void UIManager::FadeOut(std::function<void()> OnComplate) {
+    engine::Image* image = fadeOutImage.get();
+    if (!image) {
+        if (OnComplate) OnComplate();
+        return;
+    }
+    image->raycastTarget = true;
+    engine::Tween::KillAll(*image);
+    engine::Ref<engine::Image> ref = image;
+    engine::Tween::Fade([ref] { return ref ? ref->color.a : 1.0f; },
+                        [ref](float a) {
+                            if (ref) ref->color.a = a;
+                        },
+                        1.0f, FADE_OUT_TIME)
+        .SetTarget(*image)
+        .OnComplete([OnComplate = std::move(OnComplate)] {
+            if (OnComplate) OnComplate();
+        });
+}
+
+void UIManager::UpdateStageLabel(int index) {
+    if (stageLabel) stageLabel->SetText(fmt::format("STAGE {0}-{1}", index / 10 + 1, index % 10 + 1));
+}
+
+void UIManager::UpadteLootLog(const ItemDB& item) {
+    LootItems.push_back(&item);
+    while (LootItems.size() > 5) LootItems.pop_front();
+    lootText_.clear();
+    for (const ItemDB* entry : LootItems) {
+        lootText_ += "[";
+        const int grade = entry->grade;
+        if (grade >= 0 && grade < static_cast<int>(GameDataConfig::GRADE_STRING.size())) {
+            lootText_ += GameDataConfig::GRADE_STRING[static_cast<std::size_t>(grade)];
+        }
+        lootText_ += "]급 \"";
+        lootText_ += CategoryWord(entry->category);
+        lootText_ += "\" 를 획득하였습니다.\n";
+    }
+    if (lootLogLabel) lootLogLabel->SetText(lootText_);
+}
+
+void UIManager::UpdateMonsterHP() {
+    if (!GameManager::IsCreated()) return;
+    Monster* m = GameManager::instance().monster.get();
+    if (!m) return;
+    if (m->isBossMob) {
+        if (monsterHPUI) monsterHPUI->Hide();
+        if (bossHPUI) {
+            bossHPUI->Show();
+            bossHPUI->SetHp(m->curHP, m->maxHP);
+            bossHPUI->SetTime(m->bossCurTime, m->bossMaxTime);
+        }
+        return;
+    }
+    if (bossHPUI) bossHPUI->Hide();
+    if (!monsterHPUI) return;
+    monsterHPUI->Show();
+    monsterHPUI->SetHp(m->curHP, m->maxHP);
+    auto* rect = engine::RectTransform::Of(monsterHPUI->gameObject());
+    if (!rect) return;
+    glm::vec2 screen(0.0f);
+    if (engine::Camera* cam = mainCam.get()) {
+        const glm::vec3 p = cam->WorldToScreenPoint(m->transform().position() + glm::vec3(0.0f, 1.0f, 0.0f));
+        screen = glm::vec2(p.x, p.y);
+    }
+    if (engine::Canvas* canvas = rect->canvas()) rect->SetCanvasPosition(canvas->ScreenToCanvas(screen));
+}
+
+void UIManager::SleepModeCount() {
+    engine::EventSystem* events = engine::EventSystem::Find(engine::Engine::current());
+    if (events && events->pressedPointerCount() > 0) {
+        sleepModeCount = sleepModeTimer;
+        return;
+    }
+    if (_isSleepMode) return;
+    sleepModeCount -= engine::Time::deltaTime();
+    if (sleepModeCount < 0) SetSleepMode(true, false);
+}
+
+void UIManager::SetSleepMode(bool isSleep) { SetSleepMode(isSleep, false); }
+
+void UIManager::SetSleepMode(bool isSleep, bool immediately) {
+    if (isSleep) engine::Resources::UnloadUnusedAssets();
+    engine::GameObject* screen = sleepModeScreen.get();
+    engine::GameObject* camObject = mainCam ? &mainCam->gameObject() : nullptr;
+    engine::Image* image = screen ? screen->GetComponent<engine::Image>() : nullptr;
+    if (immediately || !image) {
+        if (screen) screen->SetActive(isSleep);
+        if (camObject) camObject->SetActive(!isSleep);
+    } else {
+        engine::Tween::KillAll(*image);
+        engine::Ref<engine::Image> ref = image;
+        engine::Ref<engine::GameObject> screenRef = screen;
+        engine::Ref<engine::Camera> cam = mainCam;
+        auto getAlpha = [ref] { return ref ? ref->color.a : 0.0f; };
+        auto setAlpha = [ref](float a) {
+            if (ref) ref->color.a = a;
+        };
+        if (isSleep) {
+            screen->SetActive(true);
+            image->color = engine::Color::clear;
+            engine::Tween::Fade(getAlpha, setAlpha, 1.0f, SLEEP_FADE_TIME).SetTarget(*image).OnComplete([cam] {
+                if (cam) cam->gameObject().SetActive(false);
+            });
+        } else {
+            if (camObject) camObject->SetActive(true);
+            engine::Tween::Fade(getAlpha, setAlpha, 0.0f, SLEEP_FADE_TIME).SetTarget(*image).OnComplete([screenRef] {
+                if (screenRef) screenRef->SetActive(false);
+            });
+        }
+    }
+    _isSleepMode = isSleep;
+}
+
+void UIManager::ShowStageSelectPopup() { ShowPopup(stageSelectPopup); }
+void UIManager::ShowUpgradePopup() { ShowPopup(upgradePopup); }
+void UIManager::ShowInventoryPopup() { ShowPopup(inventoryPopup); }
+void UIManager::ShowGachaPopup() { ShowPopup(gachaPopup); }
+void UIManager::ShowMyInfoPopup() { ShowPopup(myInfoPopup); }
+void UIManager::ShowArtifactPopup() { ShowPopup(artifactPopup); }
+void UIManager::ShowMissionPopup() { ShowPopup(missionPopup); }
+void UIManager::ShowUserNameInputPopup() { ShowPopup(userNamePopup); }
+void UIManager::ShowRankPopup() { ShowPopup(rankPopup); }
+void UIManager::ShowOptionPopup() { ShowPopup(optionPopup); }
+
+void UIManager::ShowBossResultPopup(const BigInteger& money, bool isFirst) {
+    if (auto* popup = dynamic_cast<BossResultPopup*>(bossResultPopup.get())) popup->ShowResult(money, isFirst);
 }

@@ -74,6 +74,7 @@ protected:
             scene.CreateGameObject("BuffManager").AddComponent<BuffManager>();
             BuildSoundManager(scene);
             GameManager& gm = scene.CreateGameObject("GameManager").AddComponent<GameManager>();
+            gm.SetEnabled(false);   // only the character's holder here: no stage start-up, no sign-in
             Monster& m = scene.CreateGameObject("Monster").AddComponent<Monster>();
             m.SetMonster(GameDataBase::instance().GetMonsterAtStage(1));
             m.curHP = LOTS_OF_HP;

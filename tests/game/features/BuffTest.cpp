@@ -4,6 +4,7 @@
 #include "core/Buff.h"
 #include "core/GameDataConfig.h"
 #include "core/WeaponDataScriptAble.h"
+#include "data/GameDataBase.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/LayerMask.h"
 #include "engine/log/Log.h"
@@ -68,6 +69,7 @@ protected:
         game.reset();
         game = std::make_unique<engine::Engine>(engine::EngineOptions::Headless(frameSeconds, 7));
         game->LoadScene([autoSave](engine::Scene& scene) {
+            FillGameDataBase(scene.CreateGameObject("GameDataBase").AddComponent<GameDataBase>());
             engine::GameObject& canvas = ui::MakeCanvas(scene, "Canvas");
             engine::GameObject& hud = ui::MakeRect(canvas, "Hud", {.anchor = engine::Anchor::Stretch, .size = {0, 0}});
             UIManager& uiManager = scene.CreateGameObject("UIManager").AddComponent<UIManager>();

@@ -1,0 +1,68 @@
+#include "battle/BossResultPopup.h"
+
+#include "battle/GameManager.h"
+#include "core/NumberUtils.h"
+#include "player/UserDataManager.h"
+#include "ui/Messages.h"
+
+#include "engine/time/Engine.h"
+#include "engine/ui/Label.h"
+
+#include <fmt/format.h>
+
+namespace {
+constexpr int FIRST_CLEAR_RUBIES = 50;
+constexpr int VIDEO_GOLD_FACTOR = 30;
+}  // namespace
+
+void BossResultPopup::ShowResult(const BigInteger& money, bool isFirst) {
+    resultMoney = money;
+    if (clearGoldLabel) clearGoldLabel->SetText(NumberUtils::GetDisplayString(money, 4, 2));
+    clearGem = isFirst ? FIRST_CLEAR_RUBIES : 0;
+    if (clearGemLabel) clearGemLabel->SetText(std::to_string(clearGem));
+    if (adClearGoldLabel) adClearGoldLabel->SetText(NumberUtils::GetDisplayString(money * VIDEO_GOLD_FACTOR, 4, 2));
+    const int current = UserDataManager::instance().currentStageIndex();
+    if (stageLabel) stageLabel->SetText(fmt::format("STAGE {0}-{1}", current / 10 + 1, current % 10 + 1));
+    Show();
+}
+
+void BossResultPopup::NextStage() {
+    UserDataManager& user = UserDataManager::instance();
+    if (clearGem > 0) user.AddRuby(clearGem);
+    GameManager& game = GameManager::instance();
+    game.NextMonster(resultMoney);
+    game.GotoStage(user.currentStageIndex() + 1);
+}
+
+void BossResultPopup::AgainStage() {
+    if (clearGem > 0) UserDataManager::instance().AddRuby(clearGem);
+    GameManager::instance().NextMonster(resultMoney);
+    Hide();
+}
+
+void BossResultPopup::ShowAd() {
+    engine::RewardedVideo& videos = engine::Engine::current().rewardedVideo();
+    if (!videos.IsReady(rewardID)) {
+        ShowNotice("광고가 준비되지 않았습니다.");
+        return;
+    }
+    engine::Ref<BossResultPopup> self = this;
+    videos.Show(rewardID, [self](engine::VideoResult result) {
+        if (BossResultPopup* popup = self.get()) popup->HandleShowResult(result);
+    });
+}
+
+void BossResultPopup::HandleShowResult(engine::VideoResult result) {
+    engine::Ref<BossResultPopup> self = this;
+    auto next = [self] {
+        if (BossResultPopup* popup = self.get()) popup->NextStage();
+    };
+    switch (result) {
+        case engine::VideoResult::Finished:
+            resultMoney = resultMoney * VIDEO_GOLD_FACTOR;
+            NextStage();
+            break;
+        case engine::VideoResult::Failed: ShowNotice("광고시청이 실패하였니다.", next); break;
+        case engine::VideoResult::Skipped: ShowNotice("광고가 skip되었습니다.", next); break;
+    }
+}

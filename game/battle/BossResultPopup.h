@@ -1,0 +1,43 @@
+// The popup that opens when the stage boss falls: the stage just cleared, the gold won, the rubies
+// of a first clear (50) and the gold a rewarded video would pay instead (30 times as much). The gold
+// and the rubies are paid only when the player leaves it:
+//   NextStage()    rubies, gold (floating number, an ordinary monster spawns), then on to the next
+//                  stage (saved index, fade out, reload; the last stage replays itself)
+//   AgainStage()   rubies, gold, hidden: ordinary monsters of the same stage, counter from 0
+//   ShowAd()       the rewarded video of placement "stageClear" when one is ready (else the notice
+//                  "광고가 준비되지 않았습니다." and the popup stays); finished: gold x 30, then
+//                  NextStage; failed or skipped: a notice, then NextStage with the plain gold
+#pragma once
+
+#include "core/BigInteger.h"
+#include "engine/core/Object.h"
+#include "engine/services/RewardedVideo.h"
+#include "ui/PopupBase.h"
+
+#include <string>
+
+namespace engine {
+class Label;
+}
+
+class BossResultPopup : public PopupBase {
+public:
+    engine::Ref<engine::Label> stageLabel;         // set in the scene
+    engine::Ref<engine::Label> clearGoldLabel;     // set in the scene
+    engine::Ref<engine::Label> clearGemLabel;      // set in the scene
+    engine::Ref<engine::Label> adClearGoldLabel;   // set in the scene
+
+    void ShowResult(const BigInteger& money, bool isFirst);
+    void NextStage();
+    void AgainStage();
+    void ShowAd();
+    void HandleShowResult(engine::VideoResult result);
+
+    const BigInteger& resultMoneyValue() const { return resultMoney; }
+    int clearGemValue() const { return clearGem; }
+
+private:
+    BigInteger resultMoney = 0;
+    int clearGem = 0;
+    const std::string rewardID = "stageClear";
+};

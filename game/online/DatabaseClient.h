@@ -1,0 +1,41 @@
+// The connection of FireBaseManager to a hosted JSON database: anonymous sign-in and reads and
+// updates of JSON values by path. An implementation issues each request and calls its completion
+// once, from any thread (a worker thread of its own as a rule); FireBaseManager carries the result
+// over to the main thread.
+//
+// FireBaseManager::clientFactory makes the client for a database location; with no factory, or no
+// location configured (online.projectID empty), the game has no client and plays offline: every
+// request fails at once, and nothing pretends to be online.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct DatabaseReply {
+    bool ok = false;          // completed without error
+    bool cancelled = false;
+    std::string error;        // the reason, when not ok
+    nlohmann::json value;     // the value read (Get)
+};
+
+struct SignInReply {
+    bool ok = false;
+    bool cancelled = false;
+    std::string error;
+    std::string userId;
+    std::string displayName;
+};
+
+class DatabaseClient {
+public:
+    virtual ~DatabaseClient() = default;
+    virtual void SignInAnonymously(std::function<void(SignInReply)> done) = 0;
+    virtual void Get(const std::string& path, std::function<void(DatabaseReply)> done) = 0;
+    // Updates the named children of the value at `path`, leaving the others.
+    virtual void Patch(const std::string& path, const nlohmann::json& children, std::function<void(DatabaseReply)> done) = 0;
+};
+
+using DatabaseClientFactory = std::function<std::unique_ptr<DatabaseClient>(const std::string& location)>;

@@ -1,0 +1,126 @@
+#include "online/FireBaseManager.h"
+
+#include "engine/log/Log.h"
+#include "engine/time/MainThread.h"
+
+#include <charconv>
+#include <utility>
+
+DatabaseClientFactory FireBaseManager::clientFactory;
+
+OnlineConfig& OnlineConfig::current() {
+    static OnlineConfig config;
+    return config;
+}
+
+namespace {
+
+// The second half of a request: `finish` runs on the main thread, only while the manager lives.
+void OnMainThread(engine::Ref<FireBaseManager> self, std::function<void(FireBaseManager&)> finish) {
+    engine::MainThread::Post([self, finish = std::move(finish)] {
+        if (FireBaseManager* manager = self.get()) finish(*manager);
+    });
+}
+
+bool ParseInt32(const nlohmann::json& value, int& out) {
+    const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+void FireBaseManager::Awake() {
+    if (projectID.empty()) projectID = OnlineConfig::current().projectID;
+}
+
+std::string FireBaseManager::DatabaseLocation() const {
+    const std::string& format = OnlineConfig::current().databaseURLFormat;
+    if (projectID.empty() || format.empty()) return {};
+    std::string location = format;
+    if (auto at = location.find("{0}"); at != std::string::npos) location.replace(at, 3, projectID);
+    return location;
+}
+
+void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
+    if (isInit) {
+        if (onCompleteInit) onCompleteInit(true);
+        return;
+    }
+    isInit = true;
+    const std::string location = DatabaseLocation();
+    if (!location.empty() && clientFactory) client_ = clientFactory(location);
+    if (!client_) engine::Log::Info("Hosted database: no database location is configured; playing offline");
+
+    if (!customAuthID.empty()) {
+        userID_ = customAuthID;
+        if (onCompleteInit) onCompleteInit(true);
+        return;
+    }
+
+    engine::Ref<FireBaseManager> self = this;
+    auto finish = [self](SignInReply reply) {
+        if (reply.cancelled) {
+            engine::Log::Error("SignInAnonymouslyAsync was canceled.");
+        } else if (!reply.ok) {
+            engine::Log::Error("SignInAnonymouslyAsync encountered an error: {}", reply.error);
+        }
+        OnMainThread(self, [reply = std::move(reply)](FireBaseManager& manager) {
+            const bool flag = reply.ok && !reply.cancelled;
+            if (flag) {
+                manager.authUserInfo = reply;
+                engine::Log::Info("User signed in successfully: {0} ({1})", reply.displayName, reply.userId);
+                manager.userID_ = reply.userId;
+            }
+            if (manager.onCompleteInit) manager.onCompleteInit(flag);
+        });
+    };
+    if (client_) {
+        client_->SignInAnonymously(std::move(finish));
+    } else {
+        finish(SignInReply{.error = "no hosted database is configured"});
+    }
+}
+
+void FireBaseManager::GetVersion(std::function<void(int)> callBack) {
+    engine::Ref<FireBaseManager> self = this;
+    auto finish = [self, callBack = std::move(callBack)](DatabaseReply reply) {
+        int version = 0;
+        const bool read = reply.ok && !reply.cancelled && ParseInt32(reply.value, version);
+        OnMainThread(self, [read, version, callBack](FireBaseManager& manager) {
+            if (read) {
+                manager.serverVersion_ = version;
+                engine::Log::Info("Server Version : {0}", version);
+            }
+            if (callBack) callBack(manager.serverVersion_);
+        });
+    };
+    if (client_) {
+        client_->Get("version", std::move(finish));
+    } else {
+        finish(DatabaseReply{.error = "offline"});
+    }
+}
+
+void FireBaseManager::SetScore(int score, int rebirth, std::function<void(bool)> callBack) {
+    UpdateScore(score, rebirth, std::move(callBack));
+}
+
+void FireBaseManager::UpdateScore(int score, int rebirth, std::function<void(bool)> callBack) {
+    engine::Ref<FireBaseManager> self = this;
+    auto finish = [self, callBack = std::move(callBack)](DatabaseReply reply) {
+        const bool flag = reply.ok && !reply.cancelled;
+        OnMainThread(self, [flag, callBack](FireBaseManager&) {
+            if (callBack) callBack(flag);
+        });
+    };
+    if (!client_ || userID_.empty()) {
+        finish(DatabaseReply{.error = "offline"});
+        return;
+    }
+    nlohmann::ordered_json update;
+    update["score"] = score;
+    update["rebirth"] = rebirth;
+    client_->Patch("rank/" + userID_, nlohmann::json::parse(update.dump()), std::move(finish));
+}

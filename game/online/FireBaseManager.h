@@ -1,0 +1,66 @@
+// The game's client of the hosted database (SingletonMono): it signs the player in, reads the newest
+// client version and publishes the player's battle points and rebirth count. Every operation
+// returns at once; its callback runs later, on the main thread (a stored id is the exception: it
+// completes the sign-in inside FireBaseInit).
+//
+//   onCompleteInit                     the sign-in completion, set before FireBaseInit
+//   FireBaseInit(customAuthID)         first call: points the client at the database location and
+//                                      either takes the stored id (completes at once with true) or
+//                                      signs in anonymously; later calls complete with true
+//   GetVersion(callBack)               callBack(serverVersion): the version read, or the previous
+//                                      value (-1 before any read) when the read failed
+//   UpdateScore / SetScore(score, rebirth, callBack)   updates "rank/<userID>" score and rebirth;
+//                                      callBack(success), may be absent
+//
+// The location is DATA_BASE_URL_FORMAT with {0} replaced by projectID, both deployment settings
+// ("online.projectID", "online.databaseURLFormat"; OnlineConfig). With no location, or no client
+// for it, the game is offline: the anonymous sign-in fails (logged), reads keep serverVersion and
+// writes report false — each on the main thread, like a real failure.
+#pragma once
+
+#include "core/SingletonMono.h"
+#include "online/DatabaseClient.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// The deployment settings of the hosted database (set from the settings when the content loads).
+struct OnlineConfig {
+    std::string projectID;
+    std::string databaseURLFormat;   // "{0}" stands for the project id
+    static OnlineConfig& current();
+};
+
+class FireBaseManager : public SingletonMono<FireBaseManager> {
+public:
+    // Makes the database client for a location; set by the online services (none: offline).
+    static DatabaseClientFactory clientFactory;
+
+    std::string projectID;
+    std::function<void(bool)> onCompleteInit;
+    SignInReply authUserInfo;
+    bool isInit = false;
+
+    const std::string& userID() const { return userID_; }
+    void SetUserID(std::string value) { userID_ = std::move(value); }
+    int serverVersion() const { return serverVersion_; }
+    void SetServerVersion(int value) { serverVersion_ = value; }
+
+    void FireBaseInit(const std::string& customAuthID);
+    void GetVersion(std::function<void(int)> callBack);
+    void SetScore(int score, int rebirth, std::function<void(bool)> callBack);
+    void UpdateScore(int score, int rebirth, std::function<void(bool)> callBack);
+
+    // The database location formed from the settings ("" when none is configured).
+    std::string DatabaseLocation() const;
+    bool isOnline() const { return client_ != nullptr; }
+
+protected:
+    void Awake() override;
+
+private:
+    std::string userID_;
+    int serverVersion_ = -1;
+    std::shared_ptr<DatabaseClient> client_;
+};
