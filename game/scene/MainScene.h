@@ -1,0 +1,35 @@
+// The main scene: every manager, the battlefield, the HUD and the popups, with the scene settings
+// next to them. One build serves the window, the headless simulation and the tests.
+//
+//   engine.LoadScene([](engine::Scene& s) { BuildMainScene(s); });
+//
+// The content must be loaded (scene/Content.h) and a key-value store installed behind engine::Prefs
+// before the first frame.
+//
+// Scene settings (MainSceneOptions): the periodic saves of the player record and of the buff state
+// (isAutoSave, saveDelay) and the boss's time limit.
+//
+// Objects (roots, in build order):
+//   GameDataBase, UserDataManager, BuffManager, SoundManager (scene/Sound.h), EffectManager,
+//   UIManager, GameManager        the managers, each on its own object of that name
+//   Main Camera                   the battle camera
+//   Backgrounds/Env0..Env8        the background environments (GameManager::BG_Envis), inactive
+//   FeverEffect                   the fever look (layer "FEVER_EFFECT"), inactive
+//   Monster (+ its effects, EffectPool)   scene/MonsterPiece.h
+//   Player                        scene/CharacterPiece.h
+//   Canvas                        Hud (scene/Hud.h, with the buff corner of scene/BuffButtons.h and the
+//                                 hit-point panels), BossResultPopup, the message popups
+//                                 (scene/MessagePopups.h), FadeCurtain, SleepScreen
+#pragma once
+
+namespace engine {
+class Scene;
+}
+
+struct MainSceneOptions {
+    bool isAutoSave = true;     // the player record and the buff state save themselves periodically
+    float saveDelay = 10.0f;    // seconds between periodic saves: at most ten seconds of play are lost
+    float bossMaxTime = 30.0f;  // seconds to kill the boss
+};
+
+void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options = {});

@@ -1,0 +1,90 @@
+// The main scene, headless: the shipped content, an in-memory store behind engine::Prefs, fixed
+// 1/60 s frames and a fixed seed. Tests drive it by frames and by clicks on its controls.
+#pragma once
+
+#include "battle/BossResultPopup.h"
+#include "battle/GameManager.h"
+#include "battle/Monster.h"
+#include "battle/PlayerControl.h"
+#include "core/GameDataConfig.h"
+#include "core/WeaponDataScriptAble.h"
+#include "player/UserDataManager.h"
+#include "scene/Content.h"
+#include "scene/MainScene.h"
+#include "ui/UIManager.h"
+
+#include "engine/assets/Resources.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/time/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace gametest {
+
+class MainSceneTest : public ::testing::Test {
+protected:
+    MainSceneTest() {
+        engine::Prefs::Use(store.get());
+        const ContentResult content = LoadContent();
+        EXPECT_TRUE(content.ok()) << content.error;
+    }
+    ~MainSceneTest() override {
+        game.reset();
+        engine::Prefs::Use(nullptr);
+        GameDataConfig::Dispose();
+        WeaponDataScriptAble::Dispose();
+        engine::Resources::Reset();
+    }
+
+    // Starts the game on the store (again, when called twice: a fresh run of the application).
+    void Play(MainSceneOptions options = {.isAutoSave = false}) {
+        game.reset();
+        game = std::make_unique<engine::Engine>(engine::EngineOptions::Headless(1.0 / 60.0, 1234));
+        game->LoadScene([options](engine::Scene& scene) { BuildMainScene(scene, options); });
+        game->RunFrames(1);
+    }
+
+    void Frames(int n) { game->RunFrames(n); }
+    void Seconds(double s) { game->RunFor(s); }
+
+    static GameManager& gm() { return GameManager::instance(); }
+    static UIManager& hud() { return UIManager::instance(); }
+    static Monster& monster() { return *GameManager::instance().monster; }
+    static UserDataManager& user() { return UserDataManager::instance(); }
+    static BossResultPopup& result() { return *dynamic_cast<BossResultPopup*>(UIManager::instance().bossResultPopup.get()); }
+
+    static std::string Label(std::string_view path) {
+        const engine::Label* label = engine::ui::FindLabel(path);
+        return label ? std::string(label->text()) : std::string("<no label at ") + std::string(path) + ">";
+    }
+    // Clicks a control and lets the click arrive.
+    void Click(std::string_view path) {
+        EXPECT_TRUE(engine::ui::Click(path)) << path;
+        Frames(1);
+    }
+
+    // Waits until the monster takes hits (at most `seconds`).
+    bool WaitReady(double seconds = 5.0) {
+        for (int i = 0; i < static_cast<int>(seconds * 60) && !(monster().isMonsterReady && monster().gameObject().activeSelf()); ++i) Frames(1);
+        return monster().isMonsterReady;
+    }
+    // Kills the monster standing now with one blow of all its hit points.
+    void KillNow() {
+        ASSERT_TRUE(WaitReady());
+        monster().ApplyDemage(monster().curHP, false);
+    }
+    void KillOrdinaryMonsters(int n) {
+        for (int i = 0; i < n; ++i) KillNow();
+    }
+
+    std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::InMemory();
+    std::unique_ptr<engine::Engine> game;
+};
+
+}  // namespace gametest
