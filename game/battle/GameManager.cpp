@@ -62,8 +62,13 @@ void GameManager::OnCompleteAuth(bool isSuccess) {
     FireBaseManager& firebase = FireBaseManager::instance();
     if (isSuccess) {
         user.userInfo().userID = firebase.userID();
-        if (user.userInfo().userName.empty()) {
-            UIManager::instance().ShowUserNameInputPopup();
+        UIManager& ui = UIManager::instance();
+        if (user.userInfo().userName.empty() && ui.userNamePopup) {
+            ui.ShowUserNameInputPopup();
+        } else if (user.userInfo().userName.empty()) {
+            // A build without the name popup would wait for a name forever: play on without one.
+            engine::Log::Warning("GameManager: no name popup in this scene; the stage starts without a name");
+            StageStart();
         } else {
             firebase.UpdateScore(GetBattlePoint(), user.GetRebirthCount(), nullptr);
             StageStart();

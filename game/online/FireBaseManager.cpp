@@ -16,8 +16,9 @@ OnlineConfig& OnlineConfig::current() {
 namespace {
 
 // The second half of a request: `finish` runs on the main thread, only while the manager lives.
+// Called on a worker thread: the handle is moved along, never copied there.
 void OnMainThread(engine::Ref<FireBaseManager> self, std::function<void(FireBaseManager&)> finish) {
-    engine::MainThread::Post([self, finish = std::move(finish)] {
+    engine::MainThread::Post([self = std::move(self), finish = std::move(finish)] {
         if (FireBaseManager* manager = self.get()) finish(*manager);
     });
 }
@@ -45,7 +46,9 @@ std::string FireBaseManager::DatabaseLocation() const {
 
 void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
     if (isInit) {
-        if (onCompleteInit) onCompleteInit(true);
+        // Every scene load asks again. Only a player who has a key is signed in: after a failed
+        // sign-in a later call must not report success with no key (writes would go to "rank/").
+        if (onCompleteInit) onCompleteInit(!userID_.empty());
         return;
     }
     isInit = true;
@@ -60,13 +63,13 @@ void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
     }
 
     engine::Ref<FireBaseManager> self = this;
-    auto finish = [self](SignInReply reply) {
+    auto finish = [self = std::move(self)](SignInReply reply) mutable {
         if (reply.cancelled) {
             engine::Log::Error("SignInAnonymouslyAsync was canceled.");
         } else if (!reply.ok) {
             engine::Log::Error("SignInAnonymouslyAsync encountered an error: {}", reply.error);
         }
-        OnMainThread(self, [reply = std::move(reply)](FireBaseManager& manager) {
+        OnMainThread(std::move(self), [reply = std::move(reply)](FireBaseManager& manager) {
             const bool flag = reply.ok && !reply.cancelled;
             if (flag) {
                 manager.authUserInfo = reply;
@@ -85,10 +88,10 @@ void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
 
 void FireBaseManager::GetVersion(std::function<void(int)> callBack) {
     engine::Ref<FireBaseManager> self = this;
-    auto finish = [self, callBack = std::move(callBack)](DatabaseReply reply) {
+    auto finish = [self = std::move(self), callBack = std::move(callBack)](DatabaseReply reply) mutable {
         int version = 0;
         const bool read = reply.ok && !reply.cancelled && ParseInt32(reply.value, version);
-        OnMainThread(self, [read, version, callBack](FireBaseManager& manager) {
+        OnMainThread(std::move(self), [read, version, callBack](FireBaseManager& manager) {
             if (read) {
                 manager.serverVersion_ = version;
                 engine::Log::Info("Server Version : {0}", version);
@@ -109,9 +112,9 @@ void FireBaseManager::SetScore(int score, int rebirth, std::function<void(bool)>
 
 void FireBaseManager::UpdateScore(int score, int rebirth, std::function<void(bool)> callBack) {
     engine::Ref<FireBaseManager> self = this;
-    auto finish = [self, callBack = std::move(callBack)](DatabaseReply reply) {
+    auto finish = [self = std::move(self), callBack = std::move(callBack)](DatabaseReply reply) mutable {
         const bool flag = reply.ok && !reply.cancelled;
-        OnMainThread(self, [flag, callBack](FireBaseManager&) {
+        OnMainThread(std::move(self), [flag, callBack](FireBaseManager&) {
             if (callBack) callBack(flag);
         });
     };

@@ -6,7 +6,8 @@
 //   onCompleteInit                     the sign-in completion, set before FireBaseInit
 //   FireBaseInit(customAuthID)         first call: points the client at the database location and
 //                                      either takes the stored id (completes at once with true) or
-//                                      signs in anonymously; later calls complete with true
+//                                      signs in anonymously; later calls complete at once with
+//                                      whether the player has a key (true after a sign-in)
 //   GetVersion(callBack)               callBack(serverVersion): the version read, or the previous
 //                                      value (-1 before any read) when the read failed
 //   UpdateScore / SetScore(score, rebirth, callBack)   updates "rank/<userID>" score and rebirth;

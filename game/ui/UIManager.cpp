@@ -198,8 +198,13 @@ void UIManager::UpdateMonsterHP() {
 }
 
 void UIManager::SleepModeCount() {
-    engine::EventSystem* events = engine::EventSystem::Find(engine::Engine::current());
-    if (events && events->pressedPointerCount() > 0) {
+    // A touch: a finger on the screen now, or one that went down this frame (a tap can begin and
+    // end within one frame; it still counts, or waking would fall asleep again at once).
+    engine::Engine& engine = engine::Engine::current();
+    engine::EventSystem* events = engine::EventSystem::Find(engine);
+    bool touched = events && events->pressedPointerCount() > 0;
+    for (const engine::InputEvent& e : engine.inputEvents()) touched = touched || e.type == engine::InputEventType::PointerDown;
+    if (touched) {
         sleepModeCount = sleepModeTimer;
         return;
     }
