@@ -181,7 +181,11 @@ void GameManager::AddMoney(const EventArgs& eventArgs) {
 void GameManager::LootItem(int index) {
     if (index < 1 || index > 10) return;
     const std::string& category = categoryArr[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(categoryArr.size())))];
-    if (const ItemDB* row = GameDataBase::instance().RootingItem(category, index)) UIManager::instance().UpadteLootLog(*row);
+    if (const ItemDB* row = GameDataBase::instance().RootingItem(category, index)) {
+        UIManager::instance().UpadteLootLog(*row);
+    } else {
+        engine::Log::Error("GameManager: the item table has no {} of loot grade {}; nothing drops", category, index);
+    }
 }
 
 int GameManager::BattlePointOf(const BigInteger& averageDamage, int killCount) {

@@ -2,55 +2,14 @@
 
 #include "ui/UIManager.h"
 
-#include "engine/assets/ObjectPool.h"
-#include "engine/time/Tween.h"
-#include "engine/ui/Label.h"
-
-#include <algorithm>
-
-namespace {
-constexpr char EFFECT_POOL[] = "EffectPool";
-}
-
-void AddMoneyText::Awake() {
-    text = GetComponent<engine::Label>();
-    if (text) startAlpha_ = text->color.a;
-}
-
-void AddMoneyText::OnEnable() {
-    if (text) text->color.a = startAlpha_;
-    placed_ = false;
-    // AddMoney places the number after it comes out of the pool: the rise starts from where the
-    // number stands when the tween first runs.
-    engine::Tween::Float(0.0f, rise, duration,
-                         [this](float up) {
-                             engine::Transform& t = transform();
-                             if (!placed_) {
-                                 start_ = t.localPosition();
-                                 placed_ = true;
-                             }
-                             t.SetLocalPosition(start_ + glm::vec3(0.0f, up, 0.0f));
-                         })
-        .SetEase(engine::Ease::OutQuad)
-        .SetTarget(gameObject())
-        .OnComplete([this] { Destroy(); });
-    if (text) {
-        const float fade = std::min(fadeTime, duration);
-        engine::Tween::Float(startAlpha_, 0.0f, fade,
-                             [this](float a) {
-                                 if (text) text->color.a = a;
-                             })
-            .SetDelay(duration - fade)
-            .SetEase(engine::Ease::Linear)
-            .SetTarget(gameObject());
-    }
-}
-
-void AddMoneyText::SetText(std::string_view msg) {
-    if (text) text->SetText(msg);
+AddMoneyText::AddMoneyText() {
+    duration = 1.0f;
+    rise = 70.0f;
+    fadeTime = 0.4f;
+    riseEase = engine::Ease::OutQuad;
 }
 
 void AddMoneyText::Destroy() {
-    if (engine::SpawnPool* pool = engine::PoolManager::Pools(EFFECT_POOL)) pool->Despawn(gameObject());
+    FloatingText::Destroy();
     if (UIManager::IsCreated()) UIManager::instance().UpdateUI();
 }

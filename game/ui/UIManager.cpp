@@ -109,10 +109,12 @@ void UIManager::AddMoney(const BigInteger& value, bool isUpdate) {
     if (isUpdate) UpdateUI();
 }
 
-void UIManager::FadeIn(std::function<void()> OnComplate) {
-    engine::Image* image = fadeOutImage.get();
+namespace {
+
+// The curtain's alpha to `to` over `seconds`, then `done`. Without a curtain `done` runs at once.
+void FadeCurtain(engine::Image* image, float to, float seconds, std::function<void()> done) {
     if (!image) {
-        if (OnComplate) OnComplate();
+        if (done) done();
         return;
     }
     engine::Tween::KillAll(*image);
@@ -121,32 +123,24 @@ void UIManager::FadeIn(std::function<void()> OnComplate) {
                         [ref](float a) {
                             if (ref) ref->color.a = a;
                         },
-                        0.0f, FADE_IN_TIME)
+                        to, seconds)
         .SetTarget(*image)
-        .OnComplete([ref, OnComplate = std::move(OnComplate)] {
-            if (OnComplate) OnComplate();
-            if (ref) ref->raycastTarget = false;
-        });
+        .OnComplete(std::move(done));
+}
+
+}  // namespace
+
+void UIManager::FadeIn(std::function<void()> OnComplate) {
+    engine::Ref<engine::Image> image = fadeOutImage;
+    FadeCurtain(image.get(), 0.0f, FADE_IN_TIME, [image, OnComplate = std::move(OnComplate)] {
+        if (OnComplate) OnComplate();
+        if (image) image->raycastTarget = false;
+    });
 }
 
 void UIManager::FadeOut(std::function<void()> OnComplate) {
-    engine::Image* image = fadeOutImage.get();
-    if (!image) {
-        if (OnComplate) OnComplate();
-        return;
-    }
-    image->raycastTarget = true;
-    engine::Tween::KillAll(*image);
-    engine::Ref<engine::Image> ref = image;
-    engine::Tween::Fade([ref] { return ref ? ref->color.a : 1.0f; },
-                        [ref](float a) {
-                            if (ref) ref->color.a = a;
-                        },
-                        1.0f, FADE_OUT_TIME)
-        .SetTarget(*image)
-        .OnComplete([OnComplate = std::move(OnComplate)] {
-            if (OnComplate) OnComplate();
-        });
+    if (fadeOutImage) fadeOutImage->raycastTarget = true;
+    FadeCurtain(fadeOutImage.get(), 1.0f, FADE_OUT_TIME, std::move(OnComplate));
 }
 
 void UIManager::UpdateStageLabel(int index) {
@@ -224,23 +218,17 @@ void UIManager::SetSleepMode(bool isSleep, bool immediately) {
         if (screen) screen->SetActive(isSleep);
         if (camObject) camObject->SetActive(!isSleep);
     } else {
-        engine::Tween::KillAll(*image);
-        engine::Ref<engine::Image> ref = image;
         engine::Ref<engine::GameObject> screenRef = screen;
         engine::Ref<engine::Camera> cam = mainCam;
-        auto getAlpha = [ref] { return ref ? ref->color.a : 0.0f; };
-        auto setAlpha = [ref](float a) {
-            if (ref) ref->color.a = a;
-        };
         if (isSleep) {
             screen->SetActive(true);
             image->color = engine::Color::clear;
-            engine::Tween::Fade(getAlpha, setAlpha, 1.0f, SLEEP_FADE_TIME).SetTarget(*image).OnComplete([cam] {
+            FadeCurtain(image, 1.0f, SLEEP_FADE_TIME, [cam] {
                 if (cam) cam->gameObject().SetActive(false);
             });
         } else {
             if (camObject) camObject->SetActive(true);
-            engine::Tween::Fade(getAlpha, setAlpha, 0.0f, SLEEP_FADE_TIME).SetTarget(*image).OnComplete([screenRef] {
+            FadeCurtain(image, 0.0f, SLEEP_FADE_TIME, [screenRef] {
                 if (screenRef) screenRef->SetActive(false);
             });
         }

@@ -2,6 +2,7 @@
 // panels under a HUD; the test hits it as the character does and listens on the event bus as the
 // stage flow does.
 #include "battle/Monster.h"
+#include "game/ContentFixture.h"
 #include "battle/MonsterHPUI.h"
 #include "core/Buff.h"
 #include "core/EventUtil.h"
@@ -53,12 +54,9 @@ struct BusRecorder {
     void OnMoney(const EventArgs& e) { money.push_back(e.Get<BigInteger>(0)); }
 };
 
-class MonsterTest : public ::testing::Test {
+class MonsterTest : public ::testing::Test, protected gametest::ShippedContent {
 protected:
     MonsterTest() {
-        engine::Prefs::Use(store.get());
-        const ContentResult content = LoadContent();
-        EXPECT_TRUE(content.ok()) << content.error;
         game->LoadScene([this](engine::Scene& scene) {
             FillGameDataBase(scene.CreateGameObject("GameDataBase").AddComponent<GameDataBase>());
             engine::GameObject& canvas = ui::MakeCanvas(scene, "Canvas");
@@ -83,10 +81,6 @@ protected:
         EventUtil::RemoveListener(GameEvent::MONSTER_KILL, EventHandler::Of<&BusRecorder::OnDie>(&bus));
         EventUtil::RemoveListener(GameEvent::ADD_MONEY, EventHandler::Of<&BusRecorder::OnMoney>(&bus));
         game.reset();
-        engine::Prefs::Use(nullptr);
-        GameDataConfig::Dispose();
-        WeaponDataScriptAble::Dispose();
-        engine::Resources::Reset();
     }
 
     Monster& monster() { return *piece.monster; }
@@ -108,7 +102,6 @@ protected:
 
     static engine::SpawnPool& pool() { return *engine::PoolManager::Pools("EffectPool"); }
 
-    std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::InMemory();
     std::unique_ptr<engine::Engine> game = std::make_unique<engine::Engine>(engine::EngineOptions::Headless(1.0 / 60.0, 11));
     MonsterPiece piece;
     engine::Button* bossBtn = nullptr;

@@ -2,6 +2,7 @@
 // the attack cycle through the real hero animator, the hits on the monster and the looks of its
 // equipment. Buffs come from a stored buff state, as a returning player has them.
 #include "battle/GameManager.h"
+#include "game/ContentFixture.h"
 #include "battle/Monster.h"
 #include "battle/PlayerControl.h"
 #include "battle/TransformSoket.h"
@@ -42,21 +43,12 @@ using EquipKind = UserDataManager::EQUIP_KIND;
 
 const BigInteger LOTS_OF_HP = BigInteger::TryParse("1000000000000000000000000").value();
 
-class CharacterTest : public ::testing::Test {
+class CharacterTest : public ::testing::Test, protected gametest::ShippedContent {
 protected:
     CharacterTest() {
-        engine::Prefs::Use(store.get());
-        const ContentResult content = LoadContent();
-        EXPECT_TRUE(content.ok()) << content.error;
         StoreBuffs(0);
     }
-    ~CharacterTest() override {
-        game.reset();
-        engine::Prefs::Use(nullptr);
-        GameDataConfig::Dispose();
-        WeaponDataScriptAble::Dispose();
-        engine::Resources::Reset();
-    }
+    ~CharacterTest() override { game.reset(); }
 
     // A stored buff state in which only the speed buff gives anything.
     void StoreBuffs(float speedBuff) {
@@ -115,7 +107,6 @@ protected:
         return starts;
     }
 
-    std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::InMemory();
     std::unique_ptr<engine::Engine> game;
     Monster* monster = nullptr;
     PlayerControl* player = nullptr;

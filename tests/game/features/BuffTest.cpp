@@ -2,6 +2,7 @@
 // button is clicked as a player clicks it, the state lives in an in-memory store that survives a
 // restart of the engine.
 #include "core/Buff.h"
+#include "game/ContentFixture.h"
 #include "core/GameDataConfig.h"
 #include "core/WeaponDataScriptAble.h"
 #include "data/GameDataBase.h"
@@ -48,20 +49,11 @@ std::string RunningFever(float count, float duration = 10) {
            R"(,"attackBuff":1,"speedBuff":10,"criticalRateBuff":20,"criticalAtkBuff":100,"goldBuff":50}})";
 }
 
-class BuffTest : public ::testing::Test {
+class BuffTest : public ::testing::Test, protected gametest::ShippedContent {
 protected:
     BuffTest() {
-        engine::Prefs::Use(store.get());
-        const ContentResult content = LoadContent();
-        EXPECT_TRUE(content.ok()) << content.error;
     }
-    ~BuffTest() override {
-        game.reset();
-        engine::Prefs::Use(nullptr);
-        GameDataConfig::Dispose();
-        WeaponDataScriptAble::Dispose();
-        engine::Resources::Reset();
-    }
+    ~BuffTest() override { game.reset(); }
 
     // Starts the game (again) on the store: a new engine with the HUD's buff corner, the buff
     // manager and the fever look on a camera that draws "Default", "BG" and "Monster".
@@ -98,7 +90,6 @@ protected:
         Frames(1);
     }
 
-    std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::InMemory();
     std::unique_ptr<engine::Engine> game;
 };
 

@@ -2,6 +2,7 @@
 // 1/60 s frames and a fixed seed. Tests drive it by frames and by clicks on its controls.
 #pragma once
 
+#include "game/ContentFixture.h"
 #include "battle/BossResultPopup.h"
 #include "battle/GameManager.h"
 #include "battle/Monster.h"
@@ -27,20 +28,11 @@
 
 namespace gametest {
 
-class MainSceneTest : public ::testing::Test {
+class MainSceneTest : public ::testing::Test, protected gametest::ShippedContent {
 protected:
     MainSceneTest() {
-        engine::Prefs::Use(store.get());
-        const ContentResult content = LoadContent();
-        EXPECT_TRUE(content.ok()) << content.error;
     }
-    ~MainSceneTest() override {
-        game.reset();
-        engine::Prefs::Use(nullptr);
-        GameDataConfig::Dispose();
-        WeaponDataScriptAble::Dispose();
-        engine::Resources::Reset();
-    }
+    ~MainSceneTest() override { game.reset(); }
 
     // Starts the game on the store (again, when called twice: a fresh run of the application).
     void Play(MainSceneOptions options = {.isAutoSave = false}) {
@@ -83,7 +75,6 @@ protected:
         for (int i = 0; i < n; ++i) KillNow();
     }
 
-    std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::InMemory();
     std::unique_ptr<engine::Engine> game;
 };
 

@@ -1,7 +1,6 @@
-#include "battle/DemageText.h"
+#include "ui/FloatingText.h"
 
 #include "engine/assets/ObjectPool.h"
-#include "engine/time/Tween.h"
 #include "engine/ui/Label.h"
 
 #include <algorithm>
@@ -10,12 +9,12 @@ namespace {
 constexpr char EFFECT_POOL[] = "EffectPool";
 }
 
-void DemageText::Awake() {
+void FloatingText::Awake() {
     text = GetComponent<engine::Label>();
     if (text) startAlpha_ = text->color.a;
 }
 
-void DemageText::OnEnable() {
+void FloatingText::OnEnable() {
     if (text) text->color.a = startAlpha_;
     placed_ = false;
     // The spawner places the number after it comes out of the pool: the rise starts from where the
@@ -29,7 +28,7 @@ void DemageText::OnEnable() {
                              }
                              t.SetLocalPosition(start_ + glm::vec3(0.0f, up, 0.0f));
                          })
-        .SetEase(engine::Ease::OutCubic)
+        .SetEase(riseEase)
         .SetTarget(gameObject())
         .OnComplete([this] { Destroy(); });
     if (text) {
@@ -44,10 +43,10 @@ void DemageText::OnEnable() {
     }
 }
 
-void DemageText::SetText(std::string_view msg) {
+void FloatingText::SetText(std::string_view msg) {
     if (text) text->SetText(msg);
 }
 
-void DemageText::Destroy() {
+void FloatingText::Destroy() {
     if (engine::SpawnPool* pool = engine::PoolManager::Pools(EFFECT_POOL)) pool->Despawn(gameObject());
 }
