@@ -17,7 +17,8 @@
 //   orbit centre + direction x distance and looks at a point 2 units ahead of the orbit centre,
 //   shifted sideways by as much as the camera is (so rightOffset moves the view, not its aim).
 //   Ceiling check: a sphere of checkHeightRadius cast up from the pivot over cullingHeight + 0.2
-//   refines cullingHeight; the orbit centre stays at `height` (the battlefield has no ceilings).
+//   refines cullingHeight, which is only reported: the orbit centre always stays at `height`, so a
+//   low ceiling never changes the framing of the fighters.
 //
 // Input: RotateCamera(x, y) adds xMouseSensitivity x x degrees of yaw and takes yMouseSensitivity
 // x y degrees of pitch (y up is positive: dragging up lowers the camera); AbsRotateCamera without
