@@ -302,7 +302,10 @@ TEST(OrbitCamera, WithDefaultsSettlesBehindAndAboveTheTarget) {
 
     EXPECT_EQ(ThirdPersonCamera::instance(), &cam);
     ASSERT_TRUE(cam.targetLookAt);
-    EXPECT_EQ(scene.Find("targetLookAt"), &cam.targetLookAt->gameObject());
+    cam.SetMainTarget(&controller.transform());  // a second set-up reuses the one orbit object
+    int orbits = 0;
+    for (const engine::GameObject* root : scene.GetRootGameObjects()) orbits += root->name() == "targetLookAt";
+    EXPECT_EQ(orbits, 1);
     ExpectNear(eye.transform().position(), {0.0f, 1.4f, -2.5f}, 1e-4f);
     ExpectNear(eye.transform().forward(), {0.0f, 0.0f, 1.0f}, 1e-4f);  // level, over the target's head
 
