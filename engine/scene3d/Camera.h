@@ -14,6 +14,8 @@
 //                      active camera; nullptr without one (cameras of the running engine, in the order
 //                      they were enabled). allCameras(): every enabled, active camera in that order.
 //   DrawsLayer(layer)  whether cullingMask has the layer's bit
+//   SetDrawsLayer(layer, draw)   sets or clears that bit, leaving the others; an index outside 0..31
+//                      changes nothing
 //   pixelWidth(), pixelHeight(), aspect()   the backend's screen size (headless: 1920x1080 unless
 //                      set), width / height
 //
@@ -68,6 +70,12 @@ public:
 
     bool DrawsLayer(int layer) const {
         return layer >= 0 && layer < 32 && (static_cast<std::uint32_t>(cullingMask) & (1u << layer)) != 0;
+    }
+    void SetDrawsLayer(int layer, bool draw) {
+        if (layer < 0 || layer >= 32) return;
+        const std::uint32_t bit = 1u << layer;
+        const std::uint32_t mask = static_cast<std::uint32_t>(cullingMask);
+        cullingMask = static_cast<int>(draw ? (mask | bit) : (mask & ~bit));
     }
 
     int pixelWidth() const;

@@ -131,6 +131,21 @@ TEST_F(CameraTest, TheCullingMaskDrawsLayersByBit) {
     cam.cullingMask = 1 << 31;
     EXPECT_TRUE(cam.DrawsLayer(31));
     EXPECT_FALSE(cam.DrawsLayer(0));
+
+    // One layer on or off, the rest untouched; twice is the same as once.
+    cam.cullingMask = -1;
+    cam.SetDrawsLayer(0, false);
+    cam.SetDrawsLayer(0, false);
+    EXPECT_EQ(cam.cullingMask, ~1);
+    cam.SetDrawsLayer(31, false);
+    EXPECT_FALSE(cam.DrawsLayer(31));
+    EXPECT_TRUE(cam.DrawsLayer(30));
+    cam.SetDrawsLayer(0, true);
+    cam.SetDrawsLayer(31, true);
+    EXPECT_EQ(cam.cullingMask, -1);
+    cam.SetDrawsLayer(32, false);
+    cam.SetDrawsLayer(-1, false);
+    EXPECT_EQ(cam.cullingMask, -1);
 }
 
 TEST(MeshRenderer, BoundsHoldTheTurnedPrimitive) {
