@@ -3,11 +3,13 @@
 #include "battle/GameManager.h"
 #include "battle/Monster.h"
 #include "battle/MonsterHPUI.h"
+#include "battle/PlayerControl.h"
 #include "data/GameDataBase.h"
 #include "features/BuffManager.h"
 #include "features/EffectManager.h"
 #include "player/UserDataManager.h"
 #include "scene/BuffButtons.h"
+#include "scene/CameraPiece.h"
 #include "scene/CharacterPiece.h"
 #include "scene/Content.h"
 #include "scene/Hud.h"
@@ -30,17 +32,6 @@
 namespace {
 
 constexpr char BATTLE_MUSIC[] = "Sounds/BGM_Battle";
-
-engine::Camera& BuildBattleCamera(engine::Scene& scene) {
-    engine::GameObject& go = scene.CreateGameObject("Main Camera");
-    go.transform().SetPosition({0.0f, 2.3f, -3.3f});
-    go.transform().LookAt({0.0f, 1.0f, 2.4f});
-    engine::Camera& camera = go.AddComponent<engine::Camera>();
-    camera.isMainCamera = true;
-    camera.fieldOfView = 50.0f;
-    camera.cullingMask = static_cast<int>(engine::LayerMask::GetMask({"Default", "BG", "Monster"}).value);
-    return camera;
-}
 
 std::vector<engine::Ref<engine::GameObject>> BuildEnvironments(engine::Scene& scene) {
     engine::GameObject& root = scene.CreateGameObject("Backgrounds");
@@ -70,10 +61,7 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     UIManager& ui = scene.CreateGameObject("UIManager").AddComponent<UIManager>();
     GameManager& game = scene.CreateGameObject("GameManager").AddComponent<GameManager>();
 
-    // The battlefield.
-    engine::Camera& camera = BuildBattleCamera(scene);
-    ui.mainCam = &camera;
-    look.mainCam = &camera;
+    // The battlefield (the camera follows the character: below, once both exist).
     game.BG_Envis = BuildEnvironments(scene);
     engine::GameObject& fever = scene.CreateGameObject("FeverEffect");
     fever.SetLayer(engine::LayerMask::NameToLayer("FEVER_EFFECT"));
@@ -92,7 +80,10 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     ui.monsterHPUI = monster.monsterHPUI;
     ui.bossHPUI = monster.bossHPUI;
     game.monster = monster.monster;
-    BuildCharacter(scene, game, monster.monster);
+    PlayerControl& player = BuildCharacter(scene, game, monster.monster);
+    CameraPiece rig = BuildCamera(scene, hud, player.transform());
+    ui.mainCam = rig.camera;
+    look.mainCam = rig.camera;
     BuildBuffButtons(hud, ui);
     BuildBossResultPopup(canvas, ui);
     BuildMessagePopups(canvas);

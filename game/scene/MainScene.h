@@ -12,11 +12,12 @@
 // Objects (roots, in build order):
 //   GameDataBase, UserDataManager, BuffManager, SoundManager (scene/Sound.h), EffectManager,
 //   UIManager, GameManager        the managers, each on its own object of that name
-//   Main Camera                   the battle camera
 //   Backgrounds/Env0..Env8        the background environments (GameManager::BG_Envis), inactive
 //   FeverEffect                   the fever look (layer "FEVER_EFFECT"), inactive
 //   Monster (+ its effects, EffectPool)   scene/MonsterPiece.h
 //   Player                        scene/CharacterPiece.h
+//   Main Camera                   the battle camera, orbiting the character (scene/CameraPiece.h;
+//                                 its TouchArea is the first child of the HUD)
 //   Canvas                        Hud (scene/Hud.h, with the buff corner of scene/BuffButtons.h and the
 //                                 hit-point panels), BossResultPopup, the message popups
 //                                 (scene/MessagePopups.h), FadeCurtain, SleepScreen
