@@ -45,7 +45,11 @@ std::string FireBaseManager::DatabaseLocation() const {
 
 void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
     if (isInit) {
-        if (onCompleteInit) onCompleteInit(true);
+        // A later call (the stage flow starts again after every scene reload) reports this run's
+        // sign-in as it stands: after a failed sign-in the run stays offline, and a sign-in still
+        // under way reports to the completion in place when it ends.
+        if (signIn_ == SignIn::Pending) return;
+        if (onCompleteInit) onCompleteInit(signIn_ == SignIn::Done);
         return;
     }
     isInit = true;
@@ -55,10 +59,12 @@ void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
 
     if (!customAuthID.empty()) {
         userID_ = customAuthID;
+        signIn_ = SignIn::Done;
         if (onCompleteInit) onCompleteInit(true);
         return;
     }
 
+    signIn_ = SignIn::Pending;
     engine::Ref<FireBaseManager> self = this;
     auto finish = [self](SignInReply reply) {
         if (reply.cancelled) {
@@ -68,6 +74,7 @@ void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
         }
         OnMainThread(self, [reply = std::move(reply)](FireBaseManager& manager) {
             const bool flag = reply.ok && !reply.cancelled;
+            manager.signIn_ = flag ? SignIn::Done : SignIn::Failed;
             if (flag) {
                 manager.authUserInfo = reply;
                 engine::Log::Info("User signed in successfully: {0} ({1})", reply.displayName, reply.userId);
