@@ -1,5 +1,7 @@
 #include "Autoplay.h"
 
+#include "engine/core/Scene.h"
+#include "engine/time/Engine.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UiDriver.h"
 
@@ -39,7 +41,7 @@ Autoplay::Autoplay(AutoplaySettings settings) : settings_(settings) {
 }
 
 engine::GameObject* Autoplay::Control::Get() {
-    if (!object) object = engine::ui::FindObject(path);
+    if (!object) object = engine::Engine::current().scenes().activeScene().FindIncludingInactive(path);
     return object.get();
 }
 

@@ -63,15 +63,15 @@ struct AutoplayCounts {
 
 class Autoplay {
 public:
-    // Paths of the controls, below the canvas.
-    static constexpr char BOSS_BUTTON[] = "Hud/BossButton";
-    static constexpr char RUN_AWAY_BUTTON[] = "Hud/RunAwayButton";
-    static constexpr char FEVER_BUTTON[] = "Hud/BuffButtons/FeverButton";
-    static constexpr char RESULT_POPUP[] = "BossResultPopup";
-    static constexpr char NEXT_BUTTON[] = "BossResultPopup/Panel/Buttons/NextButton";
-    static constexpr char AGAIN_BUTTON[] = "BossResultPopup/Panel/Buttons/AgainButton";
-    static constexpr char AD_BUTTON[] = "BossResultPopup/Panel/Buttons/AdButton";
-    static constexpr char SLEEP_SCREEN[] = "SleepScreen";
+    // Paths of what it looks at and presses, from the scene's roots.
+    static constexpr char BOSS_BUTTON[] = "Canvas/Hud/BossButton";
+    static constexpr char RUN_AWAY_BUTTON[] = "Canvas/Hud/RunAwayButton";
+    static constexpr char FEVER_BUTTON[] = "Canvas/Hud/BuffButtons/FeverButton";
+    static constexpr char RESULT_POPUP[] = "Canvas/BossResultPopup";
+    static constexpr char NEXT_BUTTON[] = "Canvas/BossResultPopup/Panel/Buttons/NextButton";
+    static constexpr char AGAIN_BUTTON[] = "Canvas/BossResultPopup/Panel/Buttons/AgainButton";
+    static constexpr char AD_BUTTON[] = "Canvas/BossResultPopup/Panel/Buttons/AdButton";
+    static constexpr char SLEEP_SCREEN[] = "Canvas/SleepScreen";
     static constexpr char FEVER_LOOK[] = "FeverEffect";   // the fever's look on the battlefield
 
     static constexpr double TOUCH_EVERY = 60.0;      // seconds between touches of the battlefield
@@ -89,7 +89,8 @@ public:
     const AutoplaySettings& settings() const { return settings_; }
 
 private:
-    // A control of the current scene, looked up again after a scene reload.
+    // An object of the current scene (shown or not), looked up once per scene: a stage change
+    // reloads the scene, and the old object is gone.
     struct Control {
         const char* path;
         engine::Ref<engine::GameObject> object;

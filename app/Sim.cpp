@@ -355,6 +355,9 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     engine::Settings settings;
     std::unique_ptr<engine::KeyValueStore> store;
     if (!prepare(folder.path().string(), settings, store)) return 1;
+    // A sim's save is worth less than its speed: every write stays atomic and survives a crash of
+    // the program, but no write waits for the disk.
+    store->SetDurable(false);
     if (!folder.temporary()) engine::Log::OpenFile(engine::Paths::LogFile().string());
 
     KillTally tally;

@@ -188,6 +188,14 @@ private:
     float time_ = 0.0f;
     bool bound_ = false;
     std::map<std::string, Bone, std::less<>> bones_;
+    // One clip's hold on one bone (made by Rebind): the keys that move and turn it, or none.
+    struct BonePose {
+        const Bone* bone = nullptr;
+        const std::vector<AnimationKey>* position = nullptr;
+        const std::vector<AnimationKey>* rotation = nullptr;
+        std::vector<glm::quat> rotations;   // Euler of each rotation key
+    };
+    std::vector<std::vector<BonePose>> poses_;   // by clip index
     std::map<std::string, std::vector<std::function<void(const std::string&)>>, std::less<>> handlers_;
     mutable std::set<std::string, std::less<>> warned_;
 };
