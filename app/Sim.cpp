@@ -48,6 +48,10 @@ constexpr double LONGEST_HOURS = 10000.0;
 constexpr double PROGRESS_EVERY = 0.25;   // wall seconds between redraws of the progress bar
 
 constexpr char HELP_FOOTER[] = R"(
+Also the common options of myriad, before or after "sim": --assets DIR (the content), --data-dir DIR
+(see "The save" below), --config FILE (the settings, myriad.toml). The start is prepared as the game
+prepares it (settings, content, save), and a sim that cannot start says why in one line.
+
 The run: the real main scene (autosave on) with the headless backend at fixed 1/60 s frames, as fast
 as the machine goes, for the game time given (--seconds, or --hours; 600 s when neither is given).
 The same seed, policy and save give the same run: the same summary (except wall_seconds and speed)
@@ -58,7 +62,8 @@ Policies (what the autoplay presses, with clicks on the scene's own buttons):
          (with --video other than none it first presses the video button); after a lost fight it
          farms ordinary monsters for a rest (1 min, doubling with every loss in a row, at most
          16 min) before it tries again
-  farm   the same fights, but it stays on the stage after a win ("다시 도전")
+  farm   the same fights, but it stays on the stage after a win ("다시 도전"), never asking for
+         the video
   idle   presses only the fever button and keeps the screen awake
 Every policy presses the fever button when it is full and touches the screen once a game minute
 (so the sleep mode never takes over; should it, a touch on the sleep screen wakes the game).
@@ -68,8 +73,8 @@ skipped or failed (a notice, then the plain gold), or none (no video is ever rea
 autoplay does not ask for one).
 
 The save:
-  without --data-dir    a new temporary data folder, removed when the sim ends: the player's own
-                        save is never read or written
+  without --data-dir    a new temporary data folder, removed when the sim ends (with its log):
+                        the player's own save is never read or written
   --data-dir DIR        the save in DIR is played on and kept there (a later sim on DIR goes on
                         from it); the log goes to DIR/myriad.log. The player's own data folder is
                         refused: a sim never plays on the player's save
@@ -84,7 +89,9 @@ the stage being played and best_stage the furthest stage unlocked, both as the s
 them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits.
 --csv FILE: a header and one row per game minute: game_seconds, kills, boss_kills, boss_attempts,
 boss_losses, stage, stage_index, best_stage, gold, ruby, battle_point, fevers, videos.
-Ctrl-C stops the run at the next frame and prints the summary of the time played.)";
+A progress bar is drawn on stderr when stderr is a terminal. Ctrl-C stops the run at the next
+frame, prints the summary of the time played and exits with status 130. Bad input is one line on
+stderr and exit status 1.)";
 
 // ---------------------------------------------------------------- input
 
@@ -324,12 +331,13 @@ extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 
 CLI::App* AddSimCommand(CLI::App& app, SimOptions& o) {
     CLI::App* sim = app.add_subcommand("sim", "play the real game headless, faster than real time, with an autoplay");
-    sim->add_option("--seconds", o.seconds, "game time to play, in seconds (default 600)");
-    sim->add_option("--hours", o.hours, "game time to play, in hours");
-    sim->add_option("--seed", o.seed, "the random seed: the same seed plays the same run (default 1)");
-    sim->add_option("--policy", o.policy, "what the autoplay presses: boss, farm or idle (default boss)");
-    sim->add_option("--csv", o.csv, "write one row per game minute to this file");
-    sim->add_option("--video", o.video, "the rewarded video's outcome: finished, skipped, failed or none (default none)");
+    sim->add_option("--seconds", o.seconds, "game time to play, in seconds (default 600)")->type_name("S");
+    sim->add_option("--hours", o.hours, "game time to play, in hours")->type_name("H");
+    sim->add_option("--seed", o.seed, "the random seed: the same seed plays the same run (default 1)")->type_name("N");
+    sim->add_option("--policy", o.policy, "what the autoplay presses: boss, farm or idle (default boss)")->type_name("P");
+    sim->add_option("--csv", o.csv, "write one row per game minute to this file")->type_name("FILE");
+    sim->add_option("--video", o.video, "the rewarded video's outcome: finished, skipped, failed or none (default none)")
+        ->type_name("V");
     sim->add_flag("--fresh", o.fresh, "with --data-dir: start from a new save (an old one is moved aside)");
     sim->footer(HELP_FOOTER);
     return sim;

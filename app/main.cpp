@@ -93,7 +93,11 @@ int main(int argc, char** argv) {
     SimOptions simOptions;
     CLI::App* sim = AddSimCommand(app, simOptions);
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 1;   // --help is no mistake; every other one is status 1
+    }
     if (check->parsed()) return Check(options);
     if (sim->parsed()) {
         return RunSim(simOptions, options.dataDir, [&options](const std::string& dataDir, engine::Settings& settings,
