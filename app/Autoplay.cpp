@@ -1,17 +1,26 @@
 #include "Autoplay.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
 #include "engine/time/Engine.h"
 #include "engine/time/Time.h"
+#include "engine/ui/PointerEvents.h"
 #include "engine/ui/UiDriver.h"
 
 #include <algorithm>
 
 namespace {
 
-// Where the player's thumb rests when it touches the battlefield: low in the middle of the
-// 1920x1080 canvas, between the sleep control (bottom left) and the buff corner (bottom right).
-constexpr glm::vec2 BATTLEFIELD_POINT{960.0f, 240.0f};
+// Where the player's thumb may rest when it touches the battlefield (1920x1080 canvas units): low in
+// the middle, between the sleep control (bottom left) and the buff corner (bottom right), else the
+// middle of the screen, else high up. Only a spot where nothing takes clicks is touched.
+constexpr glm::vec2 BATTLEFIELD_POINTS[] = {{960.0f, 240.0f}, {960.0f, 540.0f}, {960.0f, 800.0f}};
+
+bool TakesClicks(const engine::GameObject* go) {
+    for (const engine::Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+        if (t->gameObject().GetComponent<engine::IPointerClickHandler>()) return true;
+    return false;
+}
 // The battlefield touch is a second finger, so it never gets in the way of a press on a control.
 constexpr int TOUCH_POINTER = 1;
 
@@ -60,6 +69,13 @@ bool Autoplay::Press(Control& control) {
     return go && engine::ui::Click(*go);
 }
 
+bool Autoplay::Touch(glm::vec2 point) {
+    engine::ui::PointerDown(point, TOUCH_POINTER);
+    touchPoint_ = point;
+    touching_ = true;
+    return true;
+}
+
 void Autoplay::Look() {
     if (--framesToLook_ > 0) return;
     framesToLook_ = settings_.lookFrames;
@@ -68,7 +84,7 @@ void Autoplay::Look() {
 
 void Autoplay::Decide(double now) {
     if (touching_) {
-        engine::ui::PointerUp(BATTLEFIELD_POINT, TOUCH_POINTER);
+        engine::ui::PointerUp(touchPoint_, TOUCH_POINTER);
         touching_ = false;
     }
 
@@ -92,7 +108,13 @@ void Autoplay::Decide(double now) {
 
     // The first row that applies.
     if (Shown(sleep_)) {
-        if (Press(sleep_)) ++counts_.wakes;
+        // A finger held on the sleep screen until the next look: the release wakes the game, and
+        // the hold tells it someone is there (a tap within one frame would put it back to sleep).
+        // The screen takes a moment to fade away after a wake.
+        if (now - lastWake_ >= WAKE_FADE && Touch(engine::ui::CenterOf(*sleep_.Get()))) {
+            ++counts_.wakes;
+            lastWake_ = now;
+        }
         lastTouch_ = now;
         return;
     }
@@ -123,9 +145,11 @@ void Autoplay::Decide(double now) {
         return;
     }
     if (now - lastTouch_ >= TOUCH_EVERY) {
-        engine::ui::PointerDown(BATTLEFIELD_POINT, TOUCH_POINTER);
-        touching_ = true;
         lastTouch_ = now;
-        ++counts_.touches;
+        for (glm::vec2 point : BATTLEFIELD_POINTS) {
+            if (TakesClicks(engine::ui::HitTest(point))) continue;
+            if (Touch(point)) ++counts_.touches;
+            break;
+        }
     }
 }

@@ -10,7 +10,9 @@
 // What it presses, on each look: the first row that applies, one press per look.
 //
 //   on the screen                         boss                 farm                 idle
-//   the sleep screen is up                touch it (wakes)     same                 same
+//   the sleep screen is up                touch it, lift the   same                 same
+//                                         finger at the next
+//                                         look (wakes)
 //   the fever button is full and the      press it             same                 same
 //   fever's look is not on
 //   the boss result is open               AdButton once when   AgainButton          -
@@ -18,7 +20,8 @@
 //                                         NextButton
 //   the boss button takes presses         press it, unless     same                 -
 //                                         resting
-//   a minute since the last touch         touch the battlefield (keeps the sleep mode away)
+//   a minute since the last touch         touch the battlefield where nothing takes clicks (keeps
+//                                         the sleep mode away); lift the finger at the next look
 //
 // Resting: a boss fight that ends without the result (time ran out, "보스 처치 실패.") is a loss.
 // After a loss the boss and farm policies go on killing ordinary monsters for a rest before the
@@ -34,6 +37,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+
+#include <glm/vec2.hpp>
 
 #include <cstdint>
 #include <string_view>
@@ -78,6 +83,7 @@ public:
     static constexpr double FIRST_REST = 60.0;       // seconds of farming after a lost boss fight
     static constexpr double LONGEST_REST = 960.0;
     static constexpr double VIDEO_PATIENCE = 5.0;    // seconds to wait for the video's outcome
+    static constexpr double WAKE_FADE = 1.0;         // seconds for the sleep screen to go after a wake
 
     explicit Autoplay(AutoplaySettings settings);
 
@@ -101,6 +107,8 @@ private:
     bool Press(Control& control);
     bool Clickable(Control& control);
     bool Shown(Control& control);
+    // Puts a finger down at a canvas point; it is lifted at the next look.
+    bool Touch(glm::vec2 point);
 
     AutoplaySettings settings_;
     AutoplayCounts counts_;
@@ -123,5 +131,7 @@ private:
     double rest_ = FIRST_REST;
     double videoAskedAt_ = -1.0;   // game time AdButton was pressed for the open result, or -1
     double lastTouch_ = 0.0;
+    double lastWake_ = -WAKE_FADE;
     bool touching_ = false;        // a finger is down on the battlefield since the last look
+    glm::vec2 touchPoint_{0.0f};
 };

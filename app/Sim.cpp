@@ -88,7 +88,8 @@ kills and boss_kills count the monsters killed during this run (bosses included 
 the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
 them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits.
 --csv FILE: a header and one row per game minute: game_seconds, kills, boss_kills, boss_attempts,
-boss_losses, stage, stage_index, best_stage, gold, ruby, battle_point, fevers, videos.
+boss_losses, stage, stage_index, best_stage, gold, ruby, battle_point, fevers, videos, touches (of
+the battlefield), wakes (touches of the sleep screen); the counts are totals since the start.
 A progress bar is drawn on stderr when stderr is a terminal. Ctrl-C stops the run at the next
 frame, prints the summary of the time played and exits with status 130. Bad input is one line on
 stderr and exit status 1.)";
@@ -297,14 +298,15 @@ void TakeSnapshot(Snapshot& s) {
 
 void WriteCsvHeader(std::ofstream& csv) {
     csv << "game_seconds,kills,boss_kills,boss_attempts,boss_losses,stage,stage_index,best_stage,gold,ruby,"
-           "battle_point,fevers,videos\n";
+           "battle_point,fevers,videos,touches,wakes\n";
 }
 
 void WriteCsvRow(std::ofstream& csv, std::int64_t frames, const KillTally& tally, const AutoplayCounts& c,
                  const Snapshot& s) {
-    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{}\n", frames / FRAMES_PER_SECOND, tally.kills,
+    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", frames / FRAMES_PER_SECOND, tally.kills,
                        tally.bossKills, c.bossAttempts, c.bossLosses, StageText(s.stage), s.stage,
-                       StageText(s.bestStage), s.gold.ToString(), s.ruby, s.battlePoint, c.fevers, c.videos);
+                       StageText(s.bestStage), s.gold.ToString(), s.ruby, s.battlePoint, c.fevers, c.videos,
+                       c.touches, c.wakes);
     csv.flush();
 }
 
