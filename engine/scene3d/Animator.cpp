@@ -450,8 +450,16 @@ bool Animator::TryTransitions(bool atEnd) {
 
 void Animator::Deliver(const AnimationEvent& event) {
     bool taken = false;
-    for (AnimationEventReceiver* receiver : gameObject().GetComponents<AnimationEventReceiver>())
-        taken = receiver->OnAnimationEvent(event) || taken;
+    // The receivers in a list kept from event to event (a steady frame allocates nothing); an event
+    // sent from inside a receiver gets a list of its own.
+    std::vector<AnimationEventReceiver*> nested;
+    std::vector<AnimationEventReceiver*>& receivers = delivering_ ? nested : receivers_;
+    receivers.clear();
+    gameObject().GetComponents(receivers);
+    const bool outer = !delivering_;
+    delivering_ = true;
+    for (AnimationEventReceiver* receiver : receivers) taken = receiver->OnAnimationEvent(event) || taken;
+    if (outer) delivering_ = false;
     auto it = handlers_.find(event.name);
     if (it != handlers_.end()) {
         // Copy: a handler may add handlers.
@@ -459,9 +467,12 @@ void Animator::Deliver(const AnimationEvent& event) {
         for (auto& h : handlers) h(event.argument);
         taken = taken || !handlers.empty();
     }
-    if (!taken && !warned_.count("event:" + event.name)) {
-        warned_.insert("event:" + event.name);
-        Log::Warning("animator on {}: nobody takes the event \"{}\"", name(), event.name);
+    if (!taken) {
+        const std::string key = "event:" + event.name;
+        if (!warned_.count(key)) {
+            warned_.insert(key);
+            Log::Warning("animator on {}: nobody takes the event \"{}\"", name(), event.name);
+        }
     }
 }
 
@@ -590,8 +601,15 @@ void SpawnAnimation::Finish() {
         AnimationEvent event;
         event.time = duration;
         event.name = closingEvent;
-        for (AnimationEventReceiver* receiver : gameObject().GetComponents<AnimationEventReceiver>())
-            receiver->OnAnimationEvent(event);
+        // A list kept from spawn to spawn; a spawn finished from inside a receiver gets its own.
+        std::vector<AnimationEventReceiver*> nested;
+        std::vector<AnimationEventReceiver*>& receivers = finishing_ ? nested : receivers_;
+        receivers.clear();
+        gameObject().GetComponents(receivers);
+        const bool outer = !finishing_;
+        finishing_ = true;
+        for (AnimationEventReceiver* receiver : receivers) receiver->OnAnimationEvent(event);
+        if (outer) finishing_ = false;
     }
     if (onComplete) {
         auto callback = onComplete;  // the callback may replace onComplete

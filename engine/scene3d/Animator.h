@@ -196,6 +196,8 @@ private:
         std::vector<glm::quat> rotations;   // Euler of each rotation key
     };
     std::vector<std::vector<BonePose>> poses_;   // by clip index
+    std::vector<AnimationEventReceiver*> receivers_;   // Deliver's list of receivers
+    bool delivering_ = false;
     std::map<std::string, std::vector<std::function<void(const std::string&)>>, std::less<>> handlers_;
     mutable std::set<std::string, std::less<>> warned_;
 };
@@ -220,6 +222,8 @@ private:
     void Finish();
     bool playing_ = false;
     float elapsed_ = 0.0f;
+    std::vector<AnimationEventReceiver*> receivers_;   // Finish's list of receivers
+    bool finishing_ = false;
 };
 
 }  // namespace engine
