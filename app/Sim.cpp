@@ -193,9 +193,8 @@ public:
         return true;
     }
 
-    // The folder given with --data-dir: never the player's own; with `fresh`, a save already there
-    // is moved aside.
-    bool Use(const std::string& dir, bool fresh) {
+    // The folder given with --data-dir: never the player's own.
+    bool Use(const std::string& dir) {
         path_ = dir;
         const fs::path player = engine::Paths::DataDir();   // before the flag is applied
         if (SameFolder(path_, player)) {
@@ -204,20 +203,14 @@ public:
                              dir));
             return false;
         }
-        if (fresh) return MoveSaveAside();
         return true;
     }
 
     const fs::path& path() const { return path_; }
     bool temporary() const { return temporary_; }
 
-private:
-    static bool SameFolder(const fs::path& a, const fs::path& b) {
-        std::error_code ec;
-        if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-        return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
-    }
-
+    // --fresh: a save already in the folder (closed) is renamed, with its journal, so a new one
+    // starts; nothing is deleted.
     bool MoveSaveAside() {
         const fs::path save = path_ / engine::Paths::PrefsFile().filename();
         std::error_code ec;
@@ -253,6 +246,13 @@ private:
         fmt::print(stderr, "myriad sim: the save in {} was moved to {}; the sim starts from a new save\n",
                    path_.string(), aside.filename().string());
         return true;
+    }
+
+private:
+    static bool SameFolder(const fs::path& a, const fs::path& b) {
+        std::error_code ec;
+        if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+        return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
     }
 
     fs::path path_;
@@ -349,7 +349,42 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     Plan plan;
     if (!MakePlan(options, plan)) return 1;
 
+    // The csv file must be writable before anything else happens; it is emptied only once the game
+    // has started, so a sim that cannot start leaves an old file as it was.
     std::ofstream csv;
+    std::error_code ec;
+    const bool csvExisted = !options.csv.empty() && fs::exists(options.csv, ec);
+    if (!options.csv.empty()) {
+        csv.open(options.csv, std::ios::out | std::ios::app);
+        if (!csv) {
+            Fail(fmt::format("cannot write the csv file {}: {}", options.csv, std::strerror(errno)));
+            return 1;
+        }
+        csv.close();
+    }
+    auto refuse = [&] {
+        if (!options.csv.empty() && !csvExisted) fs::remove(options.csv, ec);
+        return 1;
+    };
+
+    DataFolder folder;
+    if (dataDir.empty() ? !folder.MakeTemporary() : !folder.Use(dataDir)) return refuse();
+
+    engine::Log::SetConsole(false);
+    engine::Settings settings;
+    std::unique_ptr<engine::KeyValueStore> store;
+    if (!prepare(folder.path().string(), settings, store)) return refuse();
+    if (options.fresh && !folder.temporary()) {
+        // The game can start: only now is an old save moved aside for a new one.
+        store.reset();
+        if (!folder.MoveSaveAside()) return refuse();
+        auto opened = engine::KeyValueStore::Open(engine::Paths::PrefsFile().string());
+        if (!opened) {
+            Fail(fmt::format("cannot start: {}", opened.error));
+            return refuse();
+        }
+        store = std::move(opened.store);
+    }
     if (!options.csv.empty()) {
         csv.open(options.csv, std::ios::out | std::ios::trunc);
         if (!csv) {
@@ -357,14 +392,6 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
             return 1;
         }
     }
-
-    DataFolder folder;
-    if (dataDir.empty() ? !folder.MakeTemporary() : !folder.Use(dataDir, options.fresh)) return 1;
-
-    engine::Log::SetConsole(false);
-    engine::Settings settings;
-    std::unique_ptr<engine::KeyValueStore> store;
-    if (!prepare(folder.path().string(), settings, store)) return 1;
     // A sim's save is worth less than its speed: every write stays atomic and survives a crash of
     // the program, but no write waits for the disk.
     store->SetDurable(false);

@@ -121,6 +121,21 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "\nboss_kills: 0\n" OR NOT idle_last MATCHE
   fail("idle: exit ${rc}\n${out}${err}${idle_last}")
 endif()
 
+# ---- the save: kept in a folder given, moved aside (never deleted) by --fresh, and the player's own
+# data folder refused
+sim(--seconds 30 --data-dir "${WORK}/saves")
+sim(--seconds 30 --data-dir "${WORK}/saves" --fresh)
+file(GLOB aside "${WORK}/saves/prefs.sqlite3.before-sim-*")
+if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK}/saves/prefs.sqlite3" OR NOT aside)
+  fail("--fresh: exit ${rc}, ${err}; the old save should be kept aside")
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "XDG_DATA_HOME=${WORK}/player" "${MYRIAD}" sim --seconds 30
+                        --data-dir "${WORK}/player/myriad"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "player's own data folder" OR EXISTS "${WORK}/player/myriad/prefs.sqlite3")
+  fail("the player's data folder was not refused: exit ${rc}, ${err}")
+endif()
+
 # ---- bad input: one message, exit status 1, nothing written
 foreach(bad "--policy;sleepy" "--seconds;-5" "--seconds;abc" "--seconds;10;--hours;1" "--video;maybe"
             "--seed;-1" "--csv;${WORK}/no/such/folder/run.csv")
