@@ -4,6 +4,11 @@
 //       loads the game's content and opens the player's save exactly as the game does when it
 //       starts, and reports the first problem that would keep it from starting (exit status 1), or
 //       a short summary of what it found (exit status 0).
+//
+//   myriad sim [--seconds S | --hours H] [--seed N] [--policy P] [--csv FILE] [--video V] [--fresh]
+//       plays the real game headless with an autoplay, faster than real time (Sim.h)
+#include "Sim.h"
+
 #include "data/GameDataBase.h"
 #include "scene/Content.h"
 
@@ -85,7 +90,22 @@ int main(int argc, char** argv) {
 
     CLI::App* check = app.add_subcommand("check", "check the content and the save, as at start, then exit");
 
-    CLI11_PARSE(app, argc, argv);
+    SimOptions simOptions;
+    CLI::App* sim = AddSimCommand(app, simOptions);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 1;   // --help is no mistake; every other one is status 1
+    }
     if (check->parsed()) return Check(options);
+    if (sim->parsed()) {
+        return RunSim(simOptions, options.dataDir, [&options](const std::string& dataDir, engine::Settings& settings,
+                                                             std::unique_ptr<engine::KeyValueStore>& store) {
+            CommonOptions start = options;
+            start.dataDir = dataDir;
+            return PrepareStart(start, settings, store);
+        });
+    }
     return 0;
 }

@@ -51,7 +51,7 @@ GameObject& SpawnPool::Make(int prefab, const Template& templ, Transform* parent
     item.position = t.localPosition();
     item.rotation = t.localRotation();
     item.scale = t.localScale();
-    if (const auto* rt = dynamic_cast<const RectTransform*>(&t)) {
+    if (const auto* rt = RectTransform::Cast(&t)) {
         item.rect = true;
         item.anchorMin = rt->anchorMin();
         item.anchorMax = rt->anchorMax();
@@ -70,7 +70,7 @@ void SpawnPool::Reset(GameObject& go, const PoolItem& item, Transform* parent) {
     t.SetAsLastSibling();
     t.SetLocalPositionAndRotation(item.position, item.rotation);
     t.SetLocalScale(item.scale);
-    if (auto* rt = dynamic_cast<RectTransform*>(&t); rt && item.rect) {
+    if (auto* rt = RectTransform::Cast(&t); rt && item.rect) {
         rt->SetAnchors(item.anchorMin, item.anchorMax);
         rt->SetPivot(item.pivot);
         rt->SetSizeDelta(item.sizeDelta);

@@ -96,9 +96,15 @@ public:
     void Translate(const glm::vec3& offset, bool relativeToWorld = false);
     void LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp = {0.0f, 1.0f, 0.0f});
 
+    // An interface rect (ui/RectTransform.h): set by that subclass, so the layout's walks over the
+    // hierarchy tell rects from plain transforms without a dynamic_cast.
+    bool isRectTransform() const { return isRectTransform_; }
+
 protected:
     virtual void OnHierarchyChanged() {}
     virtual void OnTransformChanged() {}
+
+    bool isRectTransform_ = false;
 
 private:
     friend class detail::SceneAccess;

@@ -208,17 +208,18 @@ glm::vec3 SampleVec(const std::vector<AnimationKey>& keys, float t) {
     return keys.back().value;
 }
 
-glm::quat SampleRotation(const std::vector<AnimationKey>& keys, float t) {
-    if (t <= keys.front().time) return Euler(keys.front().value);
-    if (t >= keys.back().time) return Euler(keys.back().value);
+// `rotations` holds Euler(value) of every key, worked out once when the bones are bound.
+glm::quat SampleRotation(const std::vector<AnimationKey>& keys, const std::vector<glm::quat>& rotations, float t) {
+    if (t <= keys.front().time) return rotations.front();
+    if (t >= keys.back().time) return rotations.back();
     for (std::size_t i = 1; i < keys.size(); ++i) {
         if (t <= keys[i].time) {
             const float span = keys[i].time - keys[i - 1].time;
             const float f = span > 0.0f ? (t - keys[i - 1].time) / span : 1.0f;
-            return glm::slerp(Euler(keys[i - 1].value), Euler(keys[i].value), f);
+            return glm::slerp(rotations[i - 1], rotations[i], f);
         }
     }
-    return Euler(keys.back().value);
+    return rotations.back();
 }
 
 }  // namespace
@@ -306,6 +307,7 @@ void Animator::Rebind() {
         if (bone.transform) bone.transform->SetLocalPositionAndRotation(bone.restPosition, bone.restRotation);
     }
     bones_.clear();
+    poses_.clear();
     bound_ = true;
     if (!controller_) return;
     for (const AnimationClip& clip : controller_->clips) {
@@ -321,6 +323,27 @@ void Animator::Rebind() {
                 Log::Warning("animator on {}: no bone \"{}\" for clip \"{}\"", name(), track.bone, clip.name);
             }
             bones_.emplace(track.bone, bone);
+        }
+    }
+    // What each clip does to each bound bone: the last track of the bone with position keys moves
+    // it, the last with rotation keys turns it; without either it keeps its rest pose.
+    poses_.resize(controller_->clips.size());
+    for (std::size_t c = 0; c < controller_->clips.size(); ++c) {
+        const AnimationClip& clip = controller_->clips[c];
+        for (const auto& [boneName, bone] : bones_) {
+            if (!bone.transform) continue;
+            BonePose pose;
+            pose.bone = &bone;
+            for (const AnimationTrack& track : clip.tracks) {
+                if (track.bone != boneName) continue;
+                if (!track.position.empty()) pose.position = &track.position;
+                if (!track.rotation.empty()) pose.rotation = &track.rotation;
+            }
+            if (pose.rotation) {
+                pose.rotations.reserve(pose.rotation->size());
+                for (const AnimationKey& key : *pose.rotation) pose.rotations.push_back(Euler(key.value));
+            }
+            poses_[c].push_back(std::move(pose));
         }
     }
 }
@@ -427,8 +450,16 @@ bool Animator::TryTransitions(bool atEnd) {
 
 void Animator::Deliver(const AnimationEvent& event) {
     bool taken = false;
-    for (AnimationEventReceiver* receiver : gameObject().GetComponents<AnimationEventReceiver>())
-        taken = receiver->OnAnimationEvent(event) || taken;
+    // The receivers in a list kept from event to event (a steady frame allocates nothing); an event
+    // sent from inside a receiver gets a list of its own.
+    std::vector<AnimationEventReceiver*> nested;
+    std::vector<AnimationEventReceiver*>& receivers = delivering_ ? nested : receivers_;
+    receivers.clear();
+    gameObject().GetComponents(receivers);
+    const bool outer = !delivering_;
+    delivering_ = true;
+    for (AnimationEventReceiver* receiver : receivers) taken = receiver->OnAnimationEvent(event) || taken;
+    if (outer) delivering_ = false;
     auto it = handlers_.find(event.name);
     if (it != handlers_.end()) {
         // Copy: a handler may add handlers.
@@ -436,9 +467,12 @@ void Animator::Deliver(const AnimationEvent& event) {
         for (auto& h : handlers) h(event.argument);
         taken = taken || !handlers.empty();
     }
-    if (!taken && !warned_.count("event:" + event.name)) {
-        warned_.insert("event:" + event.name);
-        Log::Warning("animator on {}: nobody takes the event \"{}\"", name(), event.name);
+    if (!taken) {
+        const std::string key = "event:" + event.name;
+        if (!warned_.count(key)) {
+            warned_.insert(key);
+            Log::Warning("animator on {}: nobody takes the event \"{}\"", name(), event.name);
+        }
     }
 }
 
@@ -501,17 +535,16 @@ void Animator::Advance(float seconds) {
 
 void Animator::Pose() {
     if (!controller_ || state_ < 0) return;
-    const AnimationClip& clip = controller_->clips[static_cast<std::size_t>(controller_->states[static_cast<std::size_t>(state_)].clip)];
-    for (auto& [boneName, bone] : bones_) {
-        if (!bone.transform) continue;
-        glm::vec3 position = bone.restPosition;
-        glm::quat rotation = bone.restRotation;
-        for (const AnimationTrack& track : clip.tracks) {
-            if (track.bone != boneName) continue;
-            if (!track.position.empty()) position = SampleVec(track.position, time_);
-            if (!track.rotation.empty()) rotation = SampleRotation(track.rotation, time_);
-        }
-        bone.transform->SetLocalPositionAndRotation(position, rotation);
+    const auto clip = static_cast<std::size_t>(controller_->states[static_cast<std::size_t>(state_)].clip);
+    if (clip >= poses_.size()) return;
+    for (const BonePose& pose : poses_[clip]) {
+        const Bone& bone = *pose.bone;
+        const glm::vec3 position = pose.position ? SampleVec(*pose.position, time_) : bone.restPosition;
+        const glm::quat rotation = pose.rotation ? SampleRotation(*pose.rotation, pose.rotations, time_) : bone.restRotation;
+        // A bone already in place is left alone, so what hangs below it keeps its world pose.
+        Transform& t = *bone.transform;
+        if (t.localPosition() == position && t.localRotation() == glm::normalize(rotation)) continue;
+        t.SetLocalPositionAndRotation(position, rotation);
     }
 }
 
@@ -568,8 +601,15 @@ void SpawnAnimation::Finish() {
         AnimationEvent event;
         event.time = duration;
         event.name = closingEvent;
-        for (AnimationEventReceiver* receiver : gameObject().GetComponents<AnimationEventReceiver>())
-            receiver->OnAnimationEvent(event);
+        // A list kept from spawn to spawn; a spawn finished from inside a receiver gets its own.
+        std::vector<AnimationEventReceiver*> nested;
+        std::vector<AnimationEventReceiver*>& receivers = finishing_ ? nested : receivers_;
+        receivers.clear();
+        gameObject().GetComponents(receivers);
+        const bool outer = !finishing_;
+        finishing_ = true;
+        for (AnimationEventReceiver* receiver : receivers) receiver->OnAnimationEvent(event);
+        if (outer) finishing_ = false;
     }
     if (onComplete) {
         auto callback = onComplete;  // the callback may replace onComplete

@@ -188,6 +188,16 @@ private:
     float time_ = 0.0f;
     bool bound_ = false;
     std::map<std::string, Bone, std::less<>> bones_;
+    // One clip's hold on one bone (made by Rebind): the keys that move and turn it, or none.
+    struct BonePose {
+        const Bone* bone = nullptr;
+        const std::vector<AnimationKey>* position = nullptr;
+        const std::vector<AnimationKey>* rotation = nullptr;
+        std::vector<glm::quat> rotations;   // Euler of each rotation key
+    };
+    std::vector<std::vector<BonePose>> poses_;   // by clip index
+    std::vector<AnimationEventReceiver*> receivers_;   // Deliver's list of receivers
+    bool delivering_ = false;
     std::map<std::string, std::vector<std::function<void(const std::string&)>>, std::less<>> handlers_;
     mutable std::set<std::string, std::less<>> warned_;
 };
@@ -212,6 +222,8 @@ private:
     void Finish();
     bool playing_ = false;
     float elapsed_ = 0.0f;
+    std::vector<AnimationEventReceiver*> receivers_;   // Finish's list of receivers
+    bool finishing_ = false;
 };
 
 }  // namespace engine

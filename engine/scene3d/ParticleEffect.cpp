@@ -52,8 +52,10 @@ void ParticleEffect::Emit(int count) {
 
 float ParticleEffect::Draw(const MinMax& range) { return range.min == range.max ? range.min : random_.Range(range.min, range.max); }
 
-glm::vec4 ParticleEffect::ColorAt(float t) const {
-    const std::vector<ColorKey>& keys = emitter.colorOverLifetime;
+namespace {
+// The colour multiplier at life fraction t. Inlined into the per-particle loop: a call that returns
+// the four floats through memory stalls every particle on reading them back.
+[[gnu::always_inline]] inline glm::vec4 ColorOverLifetime(const std::vector<ColorKey>& keys, float t) {
     if (keys.empty()) return glm::vec4(1.0f);
     if (t <= keys.front().time) return keys.front().color;
     for (std::size_t i = 1; i < keys.size(); ++i) {
@@ -64,6 +66,9 @@ glm::vec4 ParticleEffect::ColorAt(float t) const {
     }
     return keys.back().color;
 }
+}  // namespace
+
+glm::vec4 ParticleEffect::ColorAt(float t) const { return ColorOverLifetime(emitter.colorOverLifetime, t); }
 
 void ParticleEffect::EmitOne() {
     if (count_ >= static_cast<int>(pool_.size())) return;  // full: the rest is dropped
@@ -126,7 +131,7 @@ void ParticleEffect::Simulate(float dt) {
         p.velocity = (p.velocity + gravity * dt) * keep;
         p.position += p.velocity * dt;
         const float t = p.age / p.lifetime;
-        p.color = p.startColor * ColorAt(t);
+        p.color = p.startColor * ColorOverLifetime(emitter.colorOverLifetime, t);
         p.size = p.startSize * (1.0f + (sizeEnd - 1.0f) * t);
         ++i;
     }

@@ -304,6 +304,19 @@ bool KeyValueStore::Flush() {
     return true;
 }
 
+bool KeyValueStore::SetDurable(bool durable) {
+    std::lock_guard lock(mutex_);
+    if (db_ == nullptr || readOnly_) return false;
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        Log::Error("Key-value store '{}': cannot change how writes reach the disk: {}", path_, message ? message : sqlite3_errmsg(db_));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
 void KeyValueStore::Close() {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr) return;

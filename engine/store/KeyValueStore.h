@@ -61,6 +61,13 @@ public:
     // Every write is already committed; Flush moves the journal into the main file (a checkpoint), so
     // the file alone holds everything. Returns false when that fails.
     bool Flush();
+    // Whether every write reaches the disk before it returns (the default: synchronous FULL). Off
+    // (synchronous NORMAL), a write is still one atomic transaction and survives a crash of the
+    // program, but the last writes may be lost if the machine itself goes down; the file is never
+    // corrupted either way. For runs whose speed matters more than their last seconds (the sim).
+    // Returns false when the store is closed, read-only or the setting failed.
+    bool SetDurable(bool durable);
+
     // Flushes and closes the file. Afterwards reads give the defaults and writes fail (logged).
     void Close();
     bool IsOpen() const;

@@ -91,7 +91,7 @@ void Canvas::Refresh() {
 // ---------------------------------------------------------------- lifecycle
 
 void Canvas::Awake() {
-    rect_ = dynamic_cast<RectTransform*>(&transform());
+    rect_ = RectTransform::Cast(&transform());
     if (!rect_) {
         Log::Error("Canvas on \"{}\": the object needs a RectTransform (CreateGameObject<RectTransform>); it draws nothing",
                    name());
@@ -130,7 +130,7 @@ namespace {
 
 void Collect(Transform& t, float alpha, bool clipped, Rect clip, std::vector<DrawItem>& out) {
     if (!t.gameObject().activeSelf()) return;
-    auto* rt = dynamic_cast<RectTransform*>(&t);
+    auto* rt = RectTransform::Cast(&t);
     if (rt) {
         if (CanvasGroup* group = rt->canvasGroup(); group && group->enabled()) alpha *= group->alpha();
         if (Graphic* g = rt->graphic(); g && g->enabled()) {
@@ -161,7 +161,7 @@ void Collect(Transform& t, float alpha, bool clipped, Rect clip, std::vector<Dra
 GameObject* Hit(Transform& t, glm::vec2 p) {
     GameObject& go = t.gameObject();
     if (!go.activeSelf()) return nullptr;
-    auto* rt = dynamic_cast<RectTransform*>(&t);
+    auto* rt = RectTransform::Cast(&t);
     if (rt) {
         if (CanvasGroup* group = rt->canvasGroup(); group && group->enabled() && !group->blocksRaycasts) return nullptr;
         if (RectMask* mask = rt->rectMask(); mask && mask->enabled() && !rt->GetWorldRect().Contains(p)) return nullptr;

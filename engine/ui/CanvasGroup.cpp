@@ -6,7 +6,7 @@
 namespace engine {
 
 CanvasGroup::CanvasGroup() {
-    rect_ = dynamic_cast<RectTransform*>(&transform());
+    rect_ = RectTransform::Cast(&transform());
     if (!rect_) {
         Log::Error("CanvasGroup on \"{}\": the object has a plain Transform and is not part of the interface", name());
         return;
@@ -25,7 +25,7 @@ CanvasGroup::~CanvasGroup() {
 
 bool CanvasGroup::AllowsInteraction(const GameObject& object) {
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
-        auto* rt = dynamic_cast<const RectTransform*>(t);
+        auto* rt = RectTransform::Cast(t);
         if (!rt) continue;
         if (const CanvasGroup* g = rt->canvasGroup(); g && g->enabled() && !g->interactable) return false;
     }
@@ -33,7 +33,7 @@ bool CanvasGroup::AllowsInteraction(const GameObject& object) {
 }
 
 RectMask::RectMask() {
-    rect_ = dynamic_cast<RectTransform*>(&transform());
+    rect_ = RectTransform::Cast(&transform());
     if (!rect_) {
         Log::Error("RectMask on \"{}\": the object has a plain Transform and is not part of the interface", name());
         return;

@@ -5,7 +5,7 @@
 namespace engine {
 
 Graphic::Graphic(GraphicKind kind) : kind_(kind) {
-    rect_ = dynamic_cast<RectTransform*>(&transform());
+    rect_ = RectTransform::Cast(&transform());
     if (!rect_) {
         Log::Error("\"{}\" draws a graphic but has a plain Transform; make interface objects with "
                    "CreateGameObject<RectTransform>",

@@ -15,10 +15,10 @@ Rect Rect::Intersect(const Rect& o) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-RectTransform::RectTransform() = default;
+RectTransform::RectTransform() { isRectTransform_ = true; }
 RectTransform::~RectTransform() = default;
 
-RectTransform* RectTransform::Of(const GameObject& object) { return dynamic_cast<RectTransform*>(&object.transform()); }
+RectTransform* RectTransform::Of(const GameObject& object) { return Cast(&object.transform()); }
 
 // ---------------------------------------------------------------- dirty marks
 
@@ -33,7 +33,7 @@ namespace {
 template <class F>
 void ForEachRectBelow(Transform& t, F&& f) {
     for (Transform* child : t.children()) {
-        if (auto* rt = dynamic_cast<RectTransform*>(child)) f(*rt);
+        if (auto* rt = RectTransform::Cast(child)) f(*rt);
         else ForEachRectBelow(*child, f);
     }
 }
@@ -51,7 +51,7 @@ void RectTransform::MarkDirty() {
     MarkSubtreeDirty();
     treeDirty_ = true;
     for (Transform* t = parent(); t; t = t->parent()) {
-        auto* rt = dynamic_cast<RectTransform*>(t);
+        auto* rt = Cast(t);
         if (!rt) continue;
         if (rt->treeDirty_) break;
         rt->treeDirty_ = true;
@@ -64,7 +64,7 @@ void RectTransform::Layout() {
     if (!layoutDirty_) return;
     glm::vec2 parentSize{0.0f}, parentMin{0.0f}, parentOrigin{0.0f}, parentScale{1.0f};
     if (Transform* p = parent()) {
-        if (auto* rp = dynamic_cast<RectTransform*>(p)) {
+        if (auto* rp = Cast(p)) {
             rp->Layout();
             parentSize = rp->size_;
             parentMin = -rp->pivot_ * rp->size_;
@@ -202,7 +202,7 @@ void RectTransform::SetAnchorPreset(Anchor anchor, bool setPivot) {
 
 void RectTransform::SetSize(float width, float height) {
     glm::vec2 parentSize{0.0f};
-    if (auto* rp = dynamic_cast<RectTransform*>(parent())) parentSize = rp->size();
+    if (auto* rp = Cast(parent())) parentSize = rp->size();
     SetSizeDelta(glm::vec2(width, height) - (anchorMax_ - anchorMin_) * parentSize);
 }
 
@@ -222,7 +222,7 @@ void RectTransform::SetCanvasPosition(glm::vec2 canvasPoint) {
     const glm::vec3 local = localPosition();
     glm::vec2 target = canvasPoint;
     if (Transform* p = parent()) {
-        if (auto* rp = dynamic_cast<RectTransform*>(p)) {
+        if (auto* rp = Cast(p)) {
             rp->Layout();
             const glm::vec2 s = rp->worldScale_;
             target = (canvasPoint - rp->worldOrigin_) / glm::vec2(s.x != 0.0f ? s.x : 1.0f, s.y != 0.0f ? s.y : 1.0f);

@@ -85,6 +85,11 @@ public:
     ~RectTransform() override;
 
     static RectTransform* Of(const GameObject& object);
+    // The transform as a rect, or nullptr for a plain transform (no dynamic_cast).
+    static RectTransform* Cast(Transform* t) { return t && t->isRectTransform() ? static_cast<RectTransform*>(t) : nullptr; }
+    static const RectTransform* Cast(const Transform* t) {
+        return t && t->isRectTransform() ? static_cast<const RectTransform*>(t) : nullptr;
+    }
 
     const glm::vec2& anchorMin() const { return anchorMin_; }
     const glm::vec2& anchorMax() const { return anchorMax_; }

@@ -15,7 +15,7 @@ namespace engine::ui {
 namespace {
 
 Canvas* CanvasOf(const GameObject& object) {
-    const auto* rt = dynamic_cast<const RectTransform*>(&object.transform());
+    const auto* rt = RectTransform::Cast(&object.transform());
     return rt ? rt->canvas() : nullptr;
 }
 
@@ -53,7 +53,7 @@ bool WindowCenter(const GameObject& object, const char* what, glm::vec2& out) {
 }  // namespace
 
 glm::vec2 CenterOf(const GameObject& object) {
-    const auto* rt = dynamic_cast<const RectTransform*>(&object.transform());
+    const auto* rt = RectTransform::Cast(&object.transform());
     return rt ? rt->GetWorldRect().center() : glm::vec2(0.0f);
 }
 

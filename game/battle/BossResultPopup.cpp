@@ -16,6 +16,7 @@ constexpr int VIDEO_GOLD_FACTOR = 30;
 }  // namespace
 
 void BossResultPopup::ShowResult(const BigInteger& money, bool isFirst) {
+    left_ = false;
     resultMoney = money;
     if (clearGoldLabel) clearGoldLabel->SetText(NumberUtils::GetDisplayString(money, 4, 2));
     clearGem = isFirst ? FIRST_CLEAR_RUBIES : 0;
@@ -27,6 +28,8 @@ void BossResultPopup::ShowResult(const BigInteger& money, bool isFirst) {
 }
 
 void BossResultPopup::NextStage() {
+    if (left_) return;
+    left_ = true;
     UserDataManager& user = UserDataManager::instance();
     if (clearGem > 0) user.AddRuby(clearGem);
     GameManager& game = GameManager::instance();
@@ -35,12 +38,15 @@ void BossResultPopup::NextStage() {
 }
 
 void BossResultPopup::AgainStage() {
+    if (left_) return;
+    left_ = true;
     if (clearGem > 0) UserDataManager::instance().AddRuby(clearGem);
     GameManager::instance().NextMonster(resultMoney);
     Hide();
 }
 
 void BossResultPopup::ShowAd() {
+    if (left_) return;
     engine::RewardedVideo& videos = engine::Engine::current().rewardedVideo();
     if (!videos.IsReady(rewardID)) {
         ShowNotice("광고가 준비되지 않았습니다.");
@@ -53,6 +59,7 @@ void BossResultPopup::ShowAd() {
 }
 
 void BossResultPopup::HandleShowResult(engine::VideoResult result) {
+    if (left_) return;   // the player moved on while the video ran
     engine::Ref<BossResultPopup> self = this;
     auto next = [self] {
         if (BossResultPopup* popup = self.get()) popup->NextStage();

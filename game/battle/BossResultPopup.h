@@ -7,6 +7,9 @@
 //   ShowAd()       the rewarded video of placement "stageClear" when one is ready (else the notice
 //                  "광고가 준비되지 않았습니다." and the popup stays); finished: gold x 30, then
 //                  NextStage; failed or skipped: a notice, then NextStage with the plain gold
+// The result is left once: the first way out pays; whatever comes after it (a press of another
+// button while the notice of a failed video shows, the notice closing) does nothing until the next
+// ShowResult.
 #pragma once
 
 #include "core/BigInteger.h"
@@ -40,4 +43,5 @@ private:
     BigInteger resultMoney = 0;
     int clearGem = 0;
     const std::string rewardID = "stageClear";
+    bool left_ = true;   // nothing to leave before the first ShowResult
 };

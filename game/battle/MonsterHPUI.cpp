@@ -11,6 +11,11 @@
 
 void MonsterHPUI::SetHp(const BigInteger& cur, const BigInteger& max) {
     if (!hpGauge) return;
+    if (hpGauge.get() == shownGauge_ && hpLabel.get() == shownLabel_ && cur == shownCur_ && max == shownMax_) return;
+    shownGauge_ = hpGauge.get();
+    shownLabel_ = hpLabel.get();
+    shownCur_ = cur;
+    shownMax_ = max;
     float fill = 0;
     // A monster of no hit points shows an empty bar rather than dividing by zero.
     if (max > BigInteger(0)) fill = (cur * BigInteger(100) / max).ToFloat() / 100.0f;

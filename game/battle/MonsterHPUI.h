@@ -4,7 +4,8 @@
 //
 //   SetHp(cur, max)    hpGauge's fill = the whole percentage cur × 100 ÷ max (steps of one percent;
 //                      0 for a max of zero or less), hpLabel = "cur / max" in Korean units (4, 2).
-//                      Nothing without hpGauge.
+//                      Nothing without hpGauge. The same values as last time change nothing
+//                      (the HUD calls it every frame; a hit changes them).
 //   SetTime(cur, max)  timeGauge's size = cur ÷ max × 450 wide (never below 0), 25 high; timeLabel =
 //                      cur as "00.00" + " sec" ("07.25 sec"). Nothing without timeGauge.
 //   Show(), Hide()     the panel's object active or inactive
@@ -33,4 +34,11 @@ public:
     void SetTime(float cur, float max);
     void Show();
     void Hide();
+
+private:
+    // What SetHp showed last, and where.
+    BigInteger shownCur_ = 0;
+    BigInteger shownMax_ = 0;
+    const engine::Image* shownGauge_ = nullptr;
+    const engine::Label* shownLabel_ = nullptr;
 };

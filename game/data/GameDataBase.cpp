@@ -8,20 +8,36 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
+// The rows decoded last from a table's text, shared by every data manager given that same text:
+// every stage change rebuilds the scene and its data manager, and the tables need not be decoded
+// again (the upgrade table alone is a few hundred kilobytes of JSON).
 template <class Row>
-const std::vector<Row>& LazyTable(std::optional<std::vector<Row>>& cache, const std::string& text,
+struct LastDecoded {
+    std::string text;
+    std::shared_ptr<const std::vector<Row>> rows;
+};
+
+template <class Row>
+const std::vector<Row>& LazyTable(std::shared_ptr<const std::vector<Row>>& cache, const std::string& text,
                                   std::string_view table) {
     static const std::vector<Row> empty;
+    static LastDecoded<Row> last;
     if (cache) return *cache;
+    if (last.rows && last.text == text) {
+        cache = last.rows;
+        return *cache;
+    }
     TableRows<Row> parsed = Parsing<Row>(text, table);
     if (!parsed.ok()) {
         engine::Log::Error("GameDataBase: {}", parsed.error);
         return empty;
     }
-    cache = std::move(parsed.rows);
+    cache = std::make_shared<const std::vector<Row>>(std::move(parsed.rows));
+    last = {text, cache};
     return *cache;
 }
 

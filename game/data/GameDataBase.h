@@ -1,7 +1,8 @@
 // The game's static data (a manager, SingletonMono): the five JSON tables (text set by the scene
 // from the resource store, scene/Content.h), each decoded on its first use and kept for the life of
-// this object, every lookup the game makes on them, and the two draws that credit items to the
-// player (loot and gacha). The rows are shared by pointer with every caller and never change.
+// this object (a text that an earlier data manager decoded is not decoded again: every stage change
+// rebuilds the scene), every lookup the game makes on them, and the two draws that credit items to
+// the player (loot and gacha). The rows are shared by pointer with every caller and never change.
 //
 // A table whose text cannot be decoded logs an error naming the table, row and field, reads as an
 // empty table, and is decoded again on the next access (nothing is cached until it decodes). The
@@ -16,6 +17,7 @@
 #include "data/UpgradeDB.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,11 +77,13 @@ private:
     std::array<float, GACHA_SIZE> gachaRate{0.01f, 0.05f, 0.14f, 0.5f, 1.f, 2.5f, 7.f, 15.f, 28.f, 30.8f, 15.f};
     std::array<float, GACHA_SIZE> gachaRate2{0.01f, 0.05f, 0.14f, 0.5f, 1.f, 2.5f, 7.f, 20.f, 33.f, 20.8f, 15.f};
 
-    std::optional<std::vector<MonsterDB>> _monsterData;
-    std::optional<std::vector<UpgradeDB>> _upgradeDatas;
-    std::optional<std::vector<ItemDB>> _itemDatas;
-    std::optional<std::vector<ItemUpgaredTable>> _itemUpgradeTableDatas;
-    std::optional<std::vector<ArtifactItem>> _artifactDatas;
+    // Decoded rows; the same text decoded once is shared with the next data manager (after a scene
+    // reload) instead of being decoded again.
+    std::shared_ptr<const std::vector<MonsterDB>> _monsterData;
+    std::shared_ptr<const std::vector<UpgradeDB>> _upgradeDatas;
+    std::shared_ptr<const std::vector<ItemDB>> _itemDatas;
+    std::shared_ptr<const std::vector<ItemUpgaredTable>> _itemUpgradeTableDatas;
+    std::shared_ptr<const std::vector<ArtifactItem>> _artifactDatas;
 
     static int PickIndex(const std::array<float, GACHA_SIZE>& rates, float val);
 };

@@ -46,9 +46,11 @@ std::string FireBaseManager::DatabaseLocation() const {
 
 void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
     if (isInit) {
-        // Every scene load asks again. Only a player who has a key is signed in: after a failed
-        // sign-in a later call must not report success with no key (writes would go to "rank/").
-        if (onCompleteInit) onCompleteInit(!userID_.empty());
+        // A later call (the stage flow starts again after every scene reload) reports this run's
+        // sign-in as it stands: after a failed sign-in the run stays offline, and a sign-in still
+        // under way reports to the completion in place when it ends.
+        if (signIn_ == SignIn::Pending) return;
+        if (onCompleteInit) onCompleteInit(signIn_ == SignIn::Done);
         return;
     }
     isInit = true;
@@ -58,10 +60,12 @@ void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
 
     if (!customAuthID.empty()) {
         userID_ = customAuthID;
+        signIn_ = SignIn::Done;
         if (onCompleteInit) onCompleteInit(true);
         return;
     }
 
+    signIn_ = SignIn::Pending;
     engine::Ref<FireBaseManager> self = this;
     auto finish = [self = std::move(self)](SignInReply reply) mutable {
         if (reply.cancelled) {
@@ -71,6 +75,7 @@ void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
         }
         OnMainThread(std::move(self), [reply = std::move(reply)](FireBaseManager& manager) {
             const bool flag = reply.ok && !reply.cancelled;
+            manager.signIn_ = flag ? SignIn::Done : SignIn::Failed;
             if (flag) {
                 manager.authUserInfo = reply;
                 engine::Log::Info("User signed in successfully: {0} ({1})", reply.displayName, reply.userId);

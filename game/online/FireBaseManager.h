@@ -6,8 +6,10 @@
 //   onCompleteInit                     the sign-in completion, set before FireBaseInit
 //   FireBaseInit(customAuthID)         first call: points the client at the database location and
 //                                      either takes the stored id (completes at once with true) or
-//                                      signs in anonymously; later calls complete at once with
-//                                      whether the player has a key (true after a sign-in)
+//                                      signs in anonymously; a later call reports this run's
+//                                      sign-in: true once signed in (or given an id), false after
+//                                      a failed one (the run stays offline), and nothing while it
+//                                      is under way (its completion reports to onCompleteInit)
 //   GetVersion(callBack)               callBack(serverVersion): the version read, or the previous
 //                                      value (-1 before any read) when the read failed
 //   UpdateScore / SetScore(score, rebirth, callBack)   updates "rank/<userID>" score and rebirth;
@@ -61,6 +63,8 @@ protected:
     void Awake() override;
 
 private:
+    enum class SignIn { None, Pending, Done, Failed };
+    SignIn signIn_ = SignIn::None;
     std::string userID_;
     int serverVersion_ = -1;
     std::shared_ptr<DatabaseClient> client_;

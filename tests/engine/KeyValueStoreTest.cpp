@@ -104,26 +104,31 @@ TEST(KeyValueStore, PersistsAcrossReopenWithAnyUtf8) {
 }
 
 TEST(KeyValueStore, EveryWriteIsCommittedWithoutAClose) {
-    TempDir dir;
-    const std::string path = dir.File("prefs.sqlite3");
-    // A child process writes and dies without closing or flushing anything.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto result = KeyValueStore::Open(path);
-        const bool ok = result && result.store->SetString("UserInfoKey", "{\"ruby\":10}") && result.store->SetInt("IsFX", 0);
-        result.store.release();  // never closed
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    // Durable or not, a write survives the death of the program that made it.
+    for (const bool durable : {true, false}) {
+        SCOPED_TRACE(durable ? "durable" : "not durable");
+        TempDir dir;
+        const std::string path = dir.File("prefs.sqlite3");
+        // A child process writes and dies without closing or flushing anything.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto result = KeyValueStore::Open(path);
+            const bool ok = result && result.store->SetDurable(durable) &&
+                            result.store->SetString("UserInfoKey", "{\"ruby\":10}") && result.store->SetInt("IsFX", 0);
+            result.store.release();  // never closed
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
 
-    auto store = OpenOrFail(path);
-    ASSERT_TRUE(store);
-    EXPECT_EQ(store->GetString("UserInfoKey"), "{\"ruby\":10}");
-    EXPECT_EQ(store->GetInt("IsFX", 1), 0);
+        auto store = OpenOrFail(path);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetString("UserInfoKey"), "{\"ruby\":10}");
+        EXPECT_EQ(store->GetInt("IsFX", 1), 0);
+    }
 }
 
 TEST(KeyValueStore, FlushLeavesEverythingInTheMainFile) {
@@ -255,6 +260,7 @@ TEST(KeyValueStore, AReadOnlyFileOpensForReadingAndRefusesWrites) {
     EXPECT_EQ(store->GetInt("IsBGM"), 1);
     EXPECT_FALSE(store->SetInt("IsBGM", 0));
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "IsBGM"));
+    EXPECT_FALSE(store->SetDurable(false));
     EXPECT_EQ(store->GetInt("IsBGM"), 1);
 }
 

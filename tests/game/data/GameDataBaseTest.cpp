@@ -135,6 +135,26 @@ TEST(GameDataBase, UndecodableTableIsEmptyAndTriedAgainUntilItDecodes) {
     EXPECT_EQ(db.monsterData().size(), 1u);
 }
 
+// A reloaded scene brings a new data manager: the same text is not decoded again, another text is.
+TEST(GameDataBase, ANewDataManagerSharesTheRowsOfTheSameTextOnly) {
+    const std::string text = R"([{"lv":1,"atk":"100"},{"lv":2,"atk":"106"}])";
+    const UpgradeDB* first = nullptr;
+    {
+        gametest::DbHost host;
+        host.db.upgradeDB = text;
+        first = host.db.GetUpgreadData(2);
+        ASSERT_NE(first, nullptr);
+    }
+    gametest::DbHost again;
+    again.db.upgradeDB = text;
+    EXPECT_EQ(again.db.GetUpgreadData(2), first);
+    gametest::DbHost other;
+    other.db.upgradeDB = R"([{"lv":1,"atk":"100"},{"lv":2,"atk":"999"}])";
+    ASSERT_NE(other.db.GetUpgreadData(2), nullptr);
+    EXPECT_EQ(other.db.GetUpgreadData(2)->atk, "999");
+    EXPECT_EQ(again.db.GetUpgreadData(2)->atk, "106");
+}
+
 TEST(GameDataBase, GachaPositionsFollowTheWeights) {
     gametest::DbHost host;
     GameDataBase& db = host.db;

@@ -1,0 +1,477 @@
+#include "Sim.h"
+
+#include "Autoplay.h"
+
+#include "battle/GameManager.h"
+#include "core/BigInteger.h"
+#include "core/EventHandler.h"
+#include "core/EventUtil.h"
+#include "core/GameEvent.h"
+#include "player/UserDataManager.h"
+#include "scene/MainScene.h"
+
+#include "engine/config/Paths.h"
+#include "engine/config/Settings.h"
+#include "engine/log/Log.h"
+#include "engine/services/RewardedVideo.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/time/Engine.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double FRAME_SECONDS = 1.0 / 60.0;
+constexpr int FRAMES_PER_SECOND = 60;
+constexpr std::int64_t FRAMES_PER_ROW = 60 * FRAMES_PER_SECOND;   // one csv row per game minute
+constexpr double DEFAULT_SECONDS = 600.0;
+constexpr double LONGEST_HOURS = 10000.0;
+constexpr double PROGRESS_EVERY = 0.25;   // wall seconds between redraws of the progress bar
+
+constexpr char HELP_FOOTER[] = R"(
+Also the common options of myriad, before or after "sim": --assets DIR (the content), --data-dir DIR
+(see "The save" below), --config FILE (the settings, myriad.toml). The start is prepared as the game
+prepares it (settings, content, save), and a sim that cannot start says why in one line.
+
+The run: the real main scene (autosave on) with the headless backend at fixed 1/60 s frames, as fast
+as the machine goes, for the game time given (--seconds, or --hours; 600 s when neither is given).
+The same seed, policy and save give the same run: the same summary (except wall_seconds and speed)
+and the same csv.
+
+Policies (what the autoplay presses, with clicks on the scene's own buttons):
+  boss   challenges the boss as soon as the boss button takes presses and moves on after a win
+         (with --video other than none it first presses the video button); after a lost fight it
+         farms ordinary monsters for a rest (1 min, doubling with every loss in a row, at most
+         16 min) before it tries again
+  farm   the same fights, but it stays on the stage after a win ("다시 도전"), never asking for
+         the video
+  idle   presses only the fever button and keeps the screen awake
+Every policy presses the fever button when it is full and touches the screen once a game minute
+(so the sleep mode never takes over; should it, a touch on the sleep screen wakes the game).
+
+--video: what the rewarded video service does for placement "stageClear": finished (gold x 30),
+skipped or failed (a notice, then the plain gold), or none (no video is ever ready, and the
+autoplay does not ask for one).
+
+The save:
+  without --data-dir    a new temporary data folder, removed when the sim ends (with its log):
+                        the player's own save is never read or written
+  --data-dir DIR        the save in DIR is played on and kept there (a later sim on DIR goes on
+                        from it); the log goes to DIR/myriad.log. The player's own data folder is
+                        refused: a sim never plays on the player's save
+  --data-dir DIR --fresh   starts from a new save in DIR; a save already there is not deleted but
+                        moved aside to prefs.sqlite3.before-sim-<time> (and its journal with it)
+
+The summary on stdout, one `key: value` line each, in this order:
+  game_seconds wall_seconds speed (game seconds per wall second) frames kills boss_kills stage
+  best_stage gold ruby battle_point
+kills and boss_kills count the monsters killed during this run (bosses included in kills). stage is
+the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
+them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits.
+--csv FILE: a header and one row per game minute: game_seconds, kills, boss_kills, boss_attempts,
+boss_losses, stage, stage_index, best_stage, gold, ruby, battle_point, fevers, videos, touches (of
+the battlefield), wakes (touches of the sleep screen); the counts are totals since the start.
+A progress bar is drawn on stderr when stderr is a terminal. Ctrl-C stops the run at the next
+frame, prints the summary of the time played and exits with status 130. Bad input is one line on
+stderr and exit status 1.)";
+
+// ---------------------------------------------------------------- input
+
+void Fail(std::string_view text) { fmt::print(stderr, "myriad sim: {}\n", text); }
+
+std::optional<double> ParseNumber(const std::string& text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+struct Plan {
+    std::int64_t frames = 0;
+    std::uint32_t seed = 1;
+    AutoplayPolicy policy = AutoplayPolicy::Boss;
+    std::optional<engine::VideoResult> video;   // none: no video is ever ready
+};
+
+bool MakePlan(const SimOptions& o, Plan& plan) {
+    if (!o.seconds.empty() && !o.hours.empty()) {
+        Fail("give --seconds or --hours, not both");
+        return false;
+    }
+    double seconds = DEFAULT_SECONDS;
+    if (!o.seconds.empty() || !o.hours.empty()) {
+        const bool inHours = !o.hours.empty();
+        const std::string& text = inHours ? o.hours : o.seconds;
+        const std::optional<double> value = ParseNumber(text);
+        if (!value || *value <= 0.0) {
+            Fail(fmt::format("{} wants a game time above 0, not \"{}\"", inHours ? "--hours" : "--seconds", text));
+            return false;
+        }
+        seconds = inHours ? *value * 3600.0 : *value;
+        if (seconds > LONGEST_HOURS * 3600.0) {
+            Fail(fmt::format("{} \"{}\" is longer than the longest run, {} hours", inHours ? "--hours" : "--seconds",
+                             text, LONGEST_HOURS));
+            return false;
+        }
+    }
+    plan.frames = std::llround(seconds * FRAMES_PER_SECOND);
+    if (plan.frames < 1) {
+        Fail(fmt::format("a game time of {} s is shorter than one frame (1/60 s)", seconds));
+        return false;
+    }
+
+    std::uint32_t seed = 0;
+    const char* end = o.seed.data() + o.seed.size();
+    auto [ptr, ec] = std::from_chars(o.seed.data(), end, seed);
+    if (o.seed.empty() || ec != std::errc() || ptr != end) {
+        Fail(fmt::format("--seed wants a whole number from 0 to 4294967295, not \"{}\"", o.seed));
+        return false;
+    }
+    plan.seed = seed;
+
+    if (!ParseAutoplayPolicy(o.policy, plan.policy)) {
+        Fail(fmt::format("unknown policy \"{}\" (the policies: boss, farm, idle)", o.policy));
+        return false;
+    }
+    if (o.video != "none") {
+        engine::VideoResult result{};
+        if (!engine::ParseVideoResult(o.video, result) || o.video != engine::ToString(result)) {
+            Fail(fmt::format("--video wants finished, skipped, failed or none, not \"{}\"", o.video));
+            return false;
+        }
+        plan.video = result;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the data folder
+
+// The folder the sim plays in; a temporary one goes when the sim ends.
+class DataFolder {
+public:
+    DataFolder() = default;
+    DataFolder(const DataFolder&) = delete;
+    DataFolder& operator=(const DataFolder&) = delete;
+    ~DataFolder() {
+        if (temporary_) {
+            std::error_code ec;
+            fs::remove_all(path_, ec);
+        }
+    }
+
+    bool MakeTemporary() {
+        std::error_code ec;
+        fs::path base = fs::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / "myriad-sim-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            Fail(fmt::format("cannot make a temporary data folder in {}: {}", base.string(), std::strerror(errno)));
+            return false;
+        }
+        path_ = pattern;
+        temporary_ = true;
+        return true;
+    }
+
+    // The folder given with --data-dir: never the player's own.
+    bool Use(const std::string& dir) {
+        path_ = dir;
+        const fs::path player = engine::Paths::DataDir();   // before the flag is applied
+        if (SameFolder(path_, player)) {
+            Fail(fmt::format("{} is the player's own data folder; a sim never plays on the player's save "
+                             "(leave out --data-dir for a temporary folder, or name another folder)",
+                             dir));
+            return false;
+        }
+        return true;
+    }
+
+    const fs::path& path() const { return path_; }
+    bool temporary() const { return temporary_; }
+
+    // --fresh: a save already in the folder (closed) is renamed, with its journal, so a new one
+    // starts; nothing is deleted.
+    bool MoveSaveAside() {
+        const fs::path save = path_ / engine::Paths::PrefsFile().filename();
+        std::error_code ec;
+        if (!fs::exists(save, ec)) return true;
+        char stamp[32];
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+        fs::path aside = save;
+        aside += fmt::format(".before-sim-{}", stamp);
+        for (int n = 2; fs::exists(aside, ec); ++n) {
+            aside = save;
+            aside += fmt::format(".before-sim-{}-{}", stamp, n);
+        }
+        // The journal files travel with the file, under the names SQLite looks for.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            fs::path from = save;
+            from += suffix;
+            fs::path to = aside;
+            to += suffix;
+            if (fs::exists(from, ec)) fs::rename(from, to, ec);
+            if (ec) {
+                Fail(fmt::format("--fresh: cannot move {} aside: {}", from.string(), ec.message()));
+                return false;
+            }
+        }
+        fs::rename(save, aside, ec);
+        if (ec) {
+            Fail(fmt::format("--fresh: cannot move the save {} aside: {}", save.string(), ec.message()));
+            return false;
+        }
+        fmt::print(stderr, "myriad sim: the save in {} was moved to {}; the sim starts from a new save\n",
+                   path_.string(), aside.filename().string());
+        return true;
+    }
+
+private:
+    static bool SameFolder(const fs::path& a, const fs::path& b) {
+        std::error_code ec;
+        if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+        return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+    }
+
+    fs::path path_;
+    bool temporary_ = false;
+};
+
+// ---------------------------------------------------------------- what happened
+
+// Counts the kills of the run on the event bus; the bus outlives every scene, so a stage change
+// (a scene reload) loses nothing.
+class KillTally {
+public:
+    std::int64_t kills = 0;
+    std::int64_t bossKills = 0;
+
+    void OnMonsterDie(const EventArgs& e) {
+        ++kills;
+        if (e.Get<bool>(0)) ++bossKills;
+    }
+};
+
+std::string StageText(int index) { return fmt::format("{}-{}", index / 10 + 1, index % 10 + 1); }
+
+struct Snapshot {
+    int stage = 0;
+    int bestStage = 0;
+    BigInteger gold = 0;
+    int ruby = 0;
+    int battlePoint = 0;
+};
+
+// The record as it stands; the battle points only while a stage runs (right after a scene reload
+// the new character has not worked out its stats yet: the last value stays).
+void TakeSnapshot(Snapshot& s) {
+    if (!UserDataManager::IsCreated()) return;
+    UserDataManager& user = UserDataManager::instance();
+    s.stage = user.currentStageIndex();
+    s.bestStage = user.bestClearStageIndex();
+    s.gold = user.gold();
+    s.ruby = user.ruby();
+    if (GameManager::IsCreated() && GameManager::instance().stageStarted()) s.battlePoint = GameManager::instance().GetBattlePoint();
+}
+
+void WriteCsvHeader(std::ofstream& csv) {
+    csv << "game_seconds,kills,boss_kills,boss_attempts,boss_losses,stage,stage_index,best_stage,gold,ruby,"
+           "battle_point,fevers,videos,touches,wakes\n";
+}
+
+void WriteCsvRow(std::ofstream& csv, std::int64_t frames, const KillTally& tally, const AutoplayCounts& c,
+                 const Snapshot& s) {
+    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", frames / FRAMES_PER_SECOND, tally.kills,
+                       tally.bossKills, c.bossAttempts, c.bossLosses, StageText(s.stage), s.stage,
+                       StageText(s.bestStage), s.gold.ToString(), s.ruby, s.battlePoint, c.fevers, c.videos,
+                       c.touches, c.wakes);
+    csv.flush();
+}
+
+std::string Clock(double seconds) {
+    const auto total = static_cast<long long>(seconds);
+    return fmt::format("{}:{:02}:{:02}", total / 3600, total / 60 % 60, total % 60);
+}
+
+void DrawProgress(std::int64_t done, std::int64_t frames, double wall, const KillTally& tally, int stage) {
+    constexpr int WIDTH = 28;
+    const double part = static_cast<double>(done) / static_cast<double>(frames);
+    const int filled = static_cast<int>(part * WIDTH);
+    const double game = static_cast<double>(done) / FRAMES_PER_SECOND;
+    fmt::print(stderr, "\r[{:#<{}}{:-<{}}] {:3.0f}%  {} / {}  {:.0f}x  STAGE {}  kills {}\x1b[K", "", filled, "",
+               WIDTH - filled, part * 100.0, Clock(game), Clock(static_cast<double>(frames) * FRAME_SECONDS),
+               wall > 0.0 ? game / wall : 0.0, StageText(stage), tally.kills);
+    std::fflush(stderr);
+}
+
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+
+}  // namespace
+
+CLI::App* AddSimCommand(CLI::App& app, SimOptions& o) {
+    CLI::App* sim = app.add_subcommand("sim", "play the real game headless, faster than real time, with an autoplay");
+    sim->add_option("--seconds", o.seconds, "game time to play, in seconds (default 600)")->type_name("S");
+    sim->add_option("--hours", o.hours, "game time to play, in hours")->type_name("H");
+    sim->add_option("--seed", o.seed, "the random seed: the same seed plays the same run (default 1)")->type_name("N");
+    sim->add_option("--policy", o.policy, "what the autoplay presses: boss, farm or idle (default boss)")->type_name("P");
+    sim->add_option("--csv", o.csv, "write one row per game minute to this file")->type_name("FILE");
+    sim->add_option("--video", o.video, "the rewarded video's outcome: finished, skipped, failed or none (default none)")
+        ->type_name("V");
+    sim->add_flag("--fresh", o.fresh, "with --data-dir: start from a new save (an old one is moved aside)");
+    sim->footer(HELP_FOOTER);
+    return sim;
+}
+
+int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareStartFn& prepare) {
+    Plan plan;
+    if (!MakePlan(options, plan)) return 1;
+
+    // The csv file must be writable before anything else happens; it is emptied only once the game
+    // has started, so a sim that cannot start leaves an old file as it was.
+    std::ofstream csv;
+    std::error_code ec;
+    const bool csvExisted = !options.csv.empty() && fs::exists(options.csv, ec);
+    if (!options.csv.empty()) {
+        csv.open(options.csv, std::ios::out | std::ios::app);
+        if (!csv) {
+            Fail(fmt::format("cannot write the csv file {}: {}", options.csv, std::strerror(errno)));
+            return 1;
+        }
+        csv.close();
+    }
+    auto refuse = [&] {
+        if (!options.csv.empty() && !csvExisted) fs::remove(options.csv, ec);
+        return 1;
+    };
+
+    DataFolder folder;
+    if (dataDir.empty() ? !folder.MakeTemporary() : !folder.Use(dataDir)) return refuse();
+
+    engine::Log::SetConsole(false);
+    engine::Settings settings;
+    std::unique_ptr<engine::KeyValueStore> store;
+    if (!prepare(folder.path().string(), settings, store)) return refuse();
+    if (options.fresh && !folder.temporary()) {
+        // The game can start: only now is an old save moved aside for a new one.
+        store.reset();
+        if (!folder.MoveSaveAside()) return refuse();
+        auto opened = engine::KeyValueStore::Open(engine::Paths::PrefsFile().string());
+        if (!opened) {
+            Fail(fmt::format("cannot start: {}", opened.error));
+            return refuse();
+        }
+        store = std::move(opened.store);
+    }
+    if (!options.csv.empty()) {
+        csv.open(options.csv, std::ios::out | std::ios::trunc);
+        if (!csv) {
+            Fail(fmt::format("cannot write the csv file {}: {}", options.csv, std::strerror(errno)));
+            return 1;
+        }
+    }
+    // A sim's save is worth less than its speed: every write stays atomic and survives a crash of
+    // the program, but no write waits for the disk.
+    store->SetDurable(false);
+    if (!folder.temporary()) engine::Log::OpenFile(engine::Paths::LogFile().string());
+
+    KillTally tally;
+    Snapshot snapshot;
+    Autoplay player({.policy = plan.policy, .watchVideo = plan.video.has_value()});
+    std::int64_t done = 0;
+    double wall = 0.0;
+    {
+        engine::EngineOptions engineOptions = engine::EngineOptions::Headless(FRAME_SECONDS, plan.seed);
+        auto videos = std::make_unique<engine::ScriptedRewardedVideo>();
+        if (plan.video) {
+            videos->placements = {"stageClear"};
+            videos->outcome = *plan.video;
+        }
+        engineOptions.rewardedVideo = std::move(videos);
+        engine::Engine engine(std::move(engineOptions));
+        engine::Prefs::Use(store.get());
+        EventUtil::AddListener(GameEvent::MONSTER_KILL, EventHandler::Of<&KillTally::OnMonsterDie>(&tally));
+
+        struct sigaction interrupt{}, previous{};
+        interrupt.sa_handler = OnInterrupt;
+        sigemptyset(&interrupt.sa_mask);
+        sigaction(SIGINT, &interrupt, &previous);
+
+        if (csv.is_open()) WriteCsvHeader(csv);
+        const bool progress = ::isatty(STDERR_FILENO) == 1;
+        const auto start = std::chrono::steady_clock::now();
+        double lastDraw = -PROGRESS_EVERY;
+        engine.LoadScene([](engine::Scene& scene) { BuildMainScene(scene); });
+        while (done < plan.frames && !engine.quitRequested() && !g_interrupted) {
+            engine.Frame();
+            ++done;
+            player.Look();
+            if (done % FRAMES_PER_ROW == 0 && csv.is_open()) {
+                TakeSnapshot(snapshot);
+                WriteCsvRow(csv, done, tally, player.counts(), snapshot);
+            }
+            if (progress && (done & 63) == 0) {
+                wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (wall - lastDraw >= PROGRESS_EVERY) {
+                    lastDraw = wall;
+                    if (UserDataManager::IsCreated()) snapshot.stage = UserDataManager::instance().currentStageIndex();
+                    DrawProgress(done, plan.frames, wall, tally, snapshot.stage);
+                }
+            }
+        }
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (progress) fmt::print(stderr, "\r\x1b[2K");
+        TakeSnapshot(snapshot);
+
+        sigaction(SIGINT, &previous, nullptr);
+        EventUtil::RemoveListener(GameEvent::MONSTER_KILL, EventHandler::Of<&KillTally::OnMonsterDie>(&tally));
+    }
+    engine::Prefs::Use(nullptr);
+    store.reset();
+
+    const double game = static_cast<double>(done) / FRAMES_PER_SECOND;
+    fmt::print("game_seconds: {}\n", game);
+    fmt::print("wall_seconds: {:.3f}\n", wall);
+    fmt::print("speed: {:.0f}\n", wall > 0.0 ? game / wall : 0.0);
+    fmt::print("frames: {}\n", done);
+    fmt::print("kills: {}\n", tally.kills);
+    fmt::print("boss_kills: {}\n", tally.bossKills);
+    fmt::print("stage: {}\n", StageText(snapshot.stage));
+    fmt::print("best_stage: {}\n", StageText(snapshot.bestStage));
+    fmt::print("gold: {}\n", snapshot.gold.ToString());
+    fmt::print("ruby: {}\n", snapshot.ruby);
+    fmt::print("battle_point: {}\n", snapshot.battlePoint);
+    std::fflush(stdout);
+
+    if (csv.is_open() && !csv) {
+        Fail(fmt::format("writing the csv file {} failed", options.csv));
+        return 1;
+    }
+    if (g_interrupted) {
+        Fail("stopped (interrupted)");
+        return 130;
+    }
+    return 0;
+}

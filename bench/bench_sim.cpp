@@ -1,0 +1,83 @@
+// The main scene as `myriad sim` runs it: the shipped content, headless, fixed 1/60 s frames,
+// autosave on, the character fighting the ordinary monsters of the first stage. One iteration is one
+// frame. A counting operator new reports:
+//   allocs_per_frame       heap allocations per frame, kills and saves included
+//   allocating_frames      the share of frames that allocate at all (a kill, a save, a floating
+//                          number); a steady frame in between should allocate nothing
+//   game_s_per_wall_s      game seconds per wall second (the sim's "speed"; the goal is 3600)
+#include "scene/Content.h"
+#include "scene/MainScene.h"
+
+#include "engine/log/Log.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/time/Engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+std::atomic<std::size_t> g_allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free; GCC cannot see that through the replaced operators.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+struct MainScene {
+    std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::InMemory();
+    std::unique_ptr<engine::Engine> engine;
+
+    MainScene() {
+        engine::Log::SetConsole(false);
+        engine::Prefs::Use(store.get());
+        const ContentResult content = LoadContent();
+        if (!content.ok()) {
+            std::fprintf(stderr, "bench_sim: %s\n", content.error.c_str());
+            std::abort();
+        }
+        engine = std::make_unique<engine::Engine>(engine::EngineOptions::Headless(1.0 / 60.0, 1));
+        engine->LoadScene([](engine::Scene& scene) { BuildMainScene(scene); });
+        engine->RunFrames(60 * 60);   // a minute of play: the pools and buffers have their working size
+    }
+    ~MainScene() {
+        engine.reset();
+        engine::Prefs::Use(nullptr);
+    }
+};
+
+void BM_MainSceneFrame(benchmark::State& state) {
+    MainScene scene;
+    std::size_t allocations = 0;
+    std::size_t allocating = 0;
+    for (auto _ : state) {
+        const std::size_t before = g_allocations.load(std::memory_order_relaxed);
+        scene.engine->Frame();
+        const std::size_t made = g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += made;
+        allocating += made > 0 ? 1 : 0;
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / frames);
+    state.counters["allocating_frames"] = benchmark::Counter(static_cast<double>(allocating) / frames);
+    state.counters["game_s_per_wall_s"] = benchmark::Counter(frames / 60.0, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_MainSceneFrame)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
