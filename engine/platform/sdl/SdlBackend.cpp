@@ -99,6 +99,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
 
 bool SdlBackend::Init(const SdlOptions& o, std::string& error) {
     offscreen_ = o.offscreen;
+    resolutionRequests_ = o.resolutionRequests;
+    fullscreenKeys_ = o.fullscreenKeys && !o.offscreen;
     if (offscreen_) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -132,6 +134,8 @@ bool SdlBackend::Init(const SdlOptions& o, std::string& error) {
         error = fmt::format("cannot open a window with OpenGL ({}); `myriad sim` runs the game headless", SDL_GetError());
         return false;
     }
+    if (!offscreen_) SDL_SetWindowMinimumSize(window_, 640, 360);
+    SDL_StopTextInput();  // until an input field edits: no stray text, no input method window
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error = fmt::format("cannot make an OpenGL 3.3 core context ({})", SDL_GetError());
@@ -313,6 +317,12 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                const SDL_Keycode sym = e.key.keysym.sym;
+                const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                if (fullscreenKeys_ && (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)))) {
+                    if (e.type == SDL_KEYDOWN && !e.key.repeat) SetFullscreen(!fullscreen());
+                    break;  // the window's key, not the game's
+                }
                 const int key = MapKey(e.key.keysym.sym);
                 if (key == 0) break;
                 ev.type = e.type == SDL_KEYDOWN ? InputEventType::KeyDown : InputEventType::KeyUp;
@@ -407,6 +417,15 @@ bool SdlBackend::SetResolution(int width, int height, bool fullscreen) {
         Log::Warning("resolution {}x{} refused", width, height);
         return false;
     }
+    if (resolutionRequests_ == ResolutionRequests::KeepWindow) {
+        if (!resolutionLogged_) {
+            resolutionLogged_ = true;
+            Log::Info("the game asks for {}x{}{}; the window keeps the player's {}x{}{} (F11 or Alt+Enter: full screen)",
+                      width, height, fullscreen ? " full screen" : "", size_.x, size_.y,
+                      this->fullscreen() ? " full screen" : ", windowed");
+        }
+        return false;
+    }
     if (offscreen_) {
         size_ = {width, height};
         SDL_SetWindowSize(window_, width, height);
@@ -446,5 +465,34 @@ bool SdlBackend::OpenURL(const std::string& url) {
 }
 
 AudioOutput& SdlBackend::audio() { return *audioOut_; }
+
+bool SdlBackend::fullscreen() const {
+    return window_ && !offscreen_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool SdlBackend::SetFullscreen(bool on) {
+    if (offscreen_ || !window_) return false;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning("full screen switch refused: {}", SDL_GetError());
+        return false;
+    }
+    UpdateSize();
+    Log::Info("window: {} {}x{}", on ? "full screen" : "windowed", size_.x, size_.y);
+    return true;
+}
+
+void SdlBackend::StartTextInput(const glm::vec4& area) {
+    // The area is in drawable pixels; SDL places the candidates in window coordinates.
+    int ww = 0, wh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    const float sx = size_.x > 0 && ww > 0 ? static_cast<float>(ww) / size_.x : 1.0f;
+    const float sy = size_.y > 0 && wh > 0 ? static_cast<float>(wh) / size_.y : 1.0f;
+    SDL_Rect rect{static_cast<int>(area.x * sx), static_cast<int>(area.y * sy), static_cast<int>(area.z * sx),
+                  static_cast<int>(area.w * sy)};
+    SDL_SetTextInputRect(&rect);
+    SDL_StartTextInput();
+}
+
+void SdlBackend::StopTextInput() { SDL_StopTextInput(); }
 
 }  // namespace engine
