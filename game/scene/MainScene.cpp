@@ -14,6 +14,7 @@
 #include "scene/MessagePopups.h"
 #include "scene/MonsterPiece.h"
 #include "scene/Sound.h"
+#include "ui/PopupEscape.h"
 #include "ui/UIManager.h"
 
 #include "engine/assets/Resources.h"
@@ -97,4 +98,5 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     BuildBossResultPopup(canvas, ui);
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
+    canvas.AddComponent<PopupEscape>();
 }
