@@ -4,6 +4,10 @@
 //       loads the game's content and opens the player's save exactly as the game does when it
 //       starts, and reports the first problem that would keep it from starting (exit status 1), or
 //       a short summary of what it found (exit status 0).
+//   myriad play ...   the game in a window (app/Play.h)
+//   myriad shot ...   one picture of the game, drawn offscreen (app/Shot.h)
+#include "app/Play.h"
+#include "app/Shot.h"
 #include "data/GameDataBase.h"
 #include "scene/Content.h"
 
@@ -84,8 +88,17 @@ int main(int argc, char** argv) {
     app.add_option("--config", options.config, "the settings file (myriad.toml)");
 
     CLI::App* check = app.add_subcommand("check", "check the content and the save, as at start, then exit");
+    PlayOptions playOptions;
+    CLI::App* play = AddPlayCommand(app, playOptions);
+    ShotOptions shotOptions;
+    CLI::App* shot = AddShotCommand(app, shotOptions);
 
     CLI11_PARSE(app, argc, argv);
+    auto prepare = [&options](engine::Settings& settings, std::unique_ptr<engine::KeyValueStore>& store) {
+        return PrepareStart(options, settings, store);
+    };
     if (check->parsed()) return Check(options);
+    if (play->parsed()) return Play(playOptions, prepare);
+    if (shot->parsed()) return Shot(shotOptions, !options.dataDir.empty(), prepare);
     return 0;
 }

@@ -34,8 +34,9 @@ constexpr char BATTLE_MUSIC[] = "Sounds/BGM_Battle";
 
 engine::Camera& BuildBattleCamera(engine::Scene& scene) {
     engine::GameObject& go = scene.CreateGameObject("Main Camera");
-    go.transform().SetPosition({0.0f, 2.3f, -3.3f});
-    go.transform().LookAt({0.0f, 1.0f, 2.4f});
+    // Over the hero's right shoulder: the hero on the left, the monster in the middle of the view.
+    go.transform().SetPosition({2.2f, 2.1f, -2.4f});
+    go.transform().LookAt({-0.2f, 1.0f, 2.2f});
     engine::Camera& camera = go.AddComponent<engine::Camera>();
     camera.isMainCamera = true;
     camera.fieldOfView = 50.0f;

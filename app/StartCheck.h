@@ -1,0 +1,14 @@
+// What every command of `myriad` that runs the game does first (main.cpp's PrepareStart): the
+// settings, the content and the save are read, or the one reason they cannot be is printed.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace engine {
+class KeyValueStore;
+class Settings;
+}  // namespace engine
+
+// True with the settings loaded and the store open; false once the reason has been printed.
+using PrepareStartFn = std::function<bool(engine::Settings&, std::unique_ptr<engine::KeyValueStore>&)>;
