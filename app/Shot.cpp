@@ -120,7 +120,9 @@ int Shot(const ShotOptions& o, bool dataDirGiven, const PrepareStartFn& prepare)
             status = 1;
         } else {
             game->RunFor(o.seconds);
-            if (o.boss && !game->ChallengeBoss(error)) {
+            const bool bossOut = !o.boss || game->ChallengeBoss(error);
+            if (bossOut && o.boss) game->RunFor(1.5);   // the fight under way
+            if (!bossOut) {
                 fmt::print(stderr, "myriad shot: --boss: {}\n", error);
                 status = 1;
             } else if (!o.open.empty() && !game->Open(o.open, error)) {

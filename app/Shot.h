@@ -2,8 +2,9 @@
 //
 //   myriad shot --out F.png [--seconds N] [--open POPUP] [--width W --height H] [--stage K] [--boss]
 //
-// The real main scene runs N game seconds (3 by default) at fixed 1/60 s frames, then the popup is
-// put up (OffscreenGame::Popups) and the frame is written as PNG. Without a display the offscreen
+// The real main scene runs N game seconds (3 by default) at fixed 1/60 s frames; with --boss the
+// stage boss is then called and fought for 1.5 s; then the popup is put up (OffscreenGame::Popups)
+// and the frame is written as PNG. Without a display the offscreen
 // video driver needs no X server (SDL_VIDEODRIVER=offscreen and SDL_AUDIODRIVER=dummy are set when
 // unset). The game plays in a temporary data folder, removed afterwards, with a stand-in player name
 // so no name is asked for; only --data-dir points it at a save of the player's (and then --stage

@@ -15,6 +15,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Shapes.h"
 
 #include <algorithm>
 #include <array>
@@ -25,7 +26,7 @@
 namespace engine {
 namespace {
 
-constexpr Color kBackdrop{0.02f, 0.025f, 0.05f, 0.97f};
+constexpr Color kBackdrop{0.02f, 0.025f, 0.05f, 1.0f};
 constexpr Color kChip{1.0f, 1.0f, 1.0f, 0.10f};
 constexpr Color kTag = Color::FromBytes(255, 204, 64);
 constexpr Color kBar{1.0f, 1.0f, 1.0f, 0.14f};
@@ -68,9 +69,14 @@ Label& Text(GameObject& parent, std::string name, const ui::Layout& layout, std:
     return label;
 }
 
-Image& Plate(GameObject& parent, std::string name, const ui::Layout& layout, Color color) {
+// A rounded panel (radius < 0: a pill), or a plain one with radius 0.
+Image& Plate(GameObject& parent, std::string name, const ui::Layout& layout, Color color, float radius = 0.0f) {
     Image& image = ui::MakeImage(parent, std::move(name), layout, color);
     image.raycastTarget = false;
+    if (radius != 0.0f) {
+        const glm::vec2 size = image.rectTransform()->size();
+        ui::Round(image, radius < 0.0f ? 0.5f * std::min(size.x, size.y) : radius, 0.15f);
+    }
     return image;
 }
 
@@ -148,13 +154,12 @@ private:
         const float ease = 1.0f - (1.0f - appear) * (1.0f - appear);
         const float pulse = 1.0f + 0.015f * std::sin(t * 2.0f * kPi * 0.8f);
         if (card) card->SetSizeDelta(glm::vec2(1100.0f, 560.0f) * (0.82f + 0.18f * ease) * pulse);
-        if (cardFace) {
-            const float phase = t / 2.5f;
-            const auto step = static_cast<std::size_t>(phase);
-            cardFace->color = Mix(kCardColors[step % kCardColors.size()], kCardColors[(step + 1) % kCardColors.size()],
-                                  phase - static_cast<float>(step));
-        }
-        if (glow) glow->SetAlpha(0.18f + 0.12f * std::sin(t * 2.0f * kPi * 0.5f));
+        const float phase = t / 2.5f;
+        const auto step = static_cast<std::size_t>(phase);
+        const Color tone = Mix(kCardColors[step % kCardColors.size()], kCardColors[(step + 1) % kCardColors.size()],
+                               phase - static_cast<float>(step));
+        if (cardFace) cardFace->color = tone;
+        if (glow) glow->color = Mix(tone, Color::white, 0.35f).WithAlpha(0.45f + 0.2f * std::sin(t * 2.0f * kPi * 0.5f));
         if (shine) {
             const float sweep = std::fmod(t, 1.8f) / 1.8f;                // a light sweeps the card
             shine->SetAnchoredPosition({-800.0f + 1600.0f * sweep, 0.0f});
@@ -233,31 +238,31 @@ void ScreenRewardedVideo::Show(std::string_view placement, std::function<void(Vi
     backdrop.raycastTarget = true;
     GameObject& b = backdrop.gameObject();
 
-    Plate(b, "TagBack", {.anchor = Anchor::TopLeft, .pos = {40.0f, -36.0f}, .size = {150.0f, 60.0f}}, kTag);
+    Plate(b, "TagBack", {.anchor = Anchor::TopLeft, .pos = {40.0f, -36.0f}, .size = {150.0f, 60.0f}}, kTag, -1.0f);
     Label& tag = Text(b, "Tag", {.anchor = Anchor::TopLeft, .pos = {40.0f, -36.0f}, .size = {150.0f, 60.0f}}, texts.tag,
                       34.0f, Color::FromBytes(30, 24, 8), TextAlign::MiddleCenter);
     tag.gameObject().GetComponent<Outline>()->SetEnabled(false);   // dark text on the yellow tag
-    Plate(b, "CountdownBack", {.anchor = Anchor::TopRight, .pos = {-40.0f, -36.0f}, .size = {340.0f, 60.0f}}, kChip);
+    Plate(b, "CountdownBack", {.anchor = Anchor::TopRight, .pos = {-40.0f, -36.0f}, .size = {340.0f, 60.0f}}, kChip, -1.0f);
     Label& countdown = Text(b, "Countdown", {.anchor = Anchor::TopRight, .pos = {-40.0f, -36.0f}, .size = {340.0f, 60.0f}},
                             "", 32.0f, Color::white, TextAlign::MiddleCenter);
 
     // The card: a glow behind it, its face, a light sweeping across (clipped to the face), three
     // bouncing orbs and the two lines.
     GameObject& cardRoot = ui::MakeRect(b, "Card", {.anchor = Anchor::Center, .pos = {0.0f, 20.0f}, .size = {1100.0f, 560.0f}});
-    Image& glow = Plate(cardRoot, "Glow", {.anchor = Anchor::Stretch, .size = {60.0f, 60.0f}}, Color{1.0f, 0.85f, 0.4f, 0.25f});
+    Image& glow = Plate(cardRoot, "Glow", {.anchor = Anchor::Stretch, .size = {90.0f, 90.0f}}, kCardColors[0]);
+    glow.SetSprite(ui::RoundedRect({1190, 650}, 90.0f, 0.0f, 48.0f));   // a soft halo in the card's colour
     Image& face = Plate(cardRoot, "Face", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}}, kCardColors[0]);
+    face.SetSprite(ui::RoundedRect({1100, 560}, 44.0f, 0.35f));   // shaded towards the bottom
     face.gameObject().AddComponent<RectMask>();
-    Plate(face.gameObject(), "Shade", {.anchor = Anchor::Bottom, .size = {0.0f, 220.0f}, .pivot = glm::vec2(0.5f, 0.0f)},
-          Color{0.0f, 0.0f, 0.0f, 0.22f})
-        .rectTransform()
-        ->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
-    Image& shine = Plate(face.gameObject(), "Shine", {.anchor = Anchor::Center, .size = {120.0f, 1400.0f}},
-                         Color{1.0f, 1.0f, 1.0f, 0.16f});
+    // The light's sweep stays clear of the round corners.
+    Image& shine = Plate(face.gameObject(), "Shine", {.anchor = Anchor::Center, .size = {110.0f, 460.0f}},
+                         Color{1.0f, 1.0f, 1.0f, 0.14f}, 20.0f);
     GameObject& dotsRoot = ui::MakeRect(face.gameObject(), "Dots", {.anchor = Anchor::Center, .size = {0.0f, 0.0f}});
     constexpr std::array<Color, 3> kDotColors = {Color::FromBytes(255, 214, 74), Color::white, Color::FromBytes(255, 120, 160)};
     std::array<Ref<RectTransform>, 3> dots;
     for (std::size_t i = 0; i < dots.size(); ++i) {
         Image& dot = Plate(dotsRoot, "Dot" + std::to_string(i), {.anchor = Anchor::Center, .size = {44.0f, 44.0f}}, kDotColors[i]);
+        dot.SetSprite(ui::Disc(64));
         dots[i] = dot.rectTransform();
     }
     Text(face.gameObject(), "Headline", {.anchor = Anchor::Center, .pos = {0.0f, -70.0f}, .size = {1040.0f, 100.0f}},
@@ -267,7 +272,9 @@ void ScreenRewardedVideo::Show(std::string_view placement, std::function<void(Vi
 
     Button& skip = ui::MakeButton(b, "SkipButton", {.anchor = Anchor::BottomRight, .pos = {-40.0f, 70.0f}, .size = {300.0f, 90.0f}},
                                   texts.skip);
-    skip.gameObject().GetComponent<Image>()->color = kSkip;
+    Image& skipFace = *skip.gameObject().GetComponent<Image>();
+    skipFace.color = kSkip;
+    ui::Round(skipFace, 45.0f, 0.2f);
     skip.gameObject().AddComponent<Outline>().effectColor = Color{1.0f, 1.0f, 1.0f, 0.35f};
     if (Transform* t = skip.transform().Find("Text")) {
         Label& label = *t->gameObject().GetComponent<Label>();
@@ -282,7 +289,9 @@ void ScreenRewardedVideo::Show(std::string_view placement, std::function<void(Vi
                             kBar)
                           .gameObject();
     RectTransform::Of(bar)->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+    bar.GetComponent<Image>()->SetSprite(ui::RoundedRect({1840, 14}, 7.0f));
     Image& fill = Plate(bar, "Fill", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}}, kFill);
+    fill.SetSprite(ui::RoundedRect({1840, 14}, 7.0f));
     fill.type = ImageType::Filled;
     fill.fillMethod = FillMethod::Horizontal;
     fill.SetFillAmount(0.0f);

@@ -12,7 +12,7 @@
 namespace engine::ui {
 namespace {
 
-using Key = std::tuple<int, int, int, int>;   // width, height, radius and shade in hundredths
+using Key = std::tuple<int, int, int, int, int>;   // width, height; radius, shade, feather in hundredths
 
 std::map<Key, std::weak_ptr<Sprite>>& Cache() {
     static std::map<Key, std::weak_ptr<Sprite>> cache;
@@ -21,11 +21,13 @@ std::map<Key, std::weak_ptr<Sprite>>& Cache() {
 
 }  // namespace
 
-std::shared_ptr<Sprite> RoundedRect(glm::ivec2 size, float radius, float shade) {
+std::shared_ptr<Sprite> RoundedRect(glm::ivec2 size, float radius, float shade, float feather) {
     const int w = std::clamp(size.x, 1, 2048), h = std::clamp(size.y, 1, 2048);
     const float r = std::clamp(radius, 0.0f, 0.5f * static_cast<float>(std::min(w, h)));
     const float s = std::clamp(shade, 0.0f, 1.0f);
-    const Key key{w, h, static_cast<int>(std::lround(r * 100)), static_cast<int>(std::lround(s * 100))};
+    const float f = std::clamp(feather, 1.0f, 0.5f * static_cast<float>(std::min(w, h)));
+    const Key key{w, h, static_cast<int>(std::lround(r * 100)), static_cast<int>(std::lround(s * 100)),
+                  static_cast<int>(std::lround(f * 100))};
     std::weak_ptr<Sprite>& cached = Cache()[key];
     if (std::shared_ptr<Sprite> sprite = cached.lock()) return sprite;
 
@@ -42,7 +44,9 @@ std::shared_ptr<Sprite> RoundedRect(glm::ivec2 size, float radius, float shade) 
             const float qy = std::abs(py - 0.5f * h) - (0.5f * h - r);
             const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
             const float outside = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
-            const float coverage = std::clamp(0.5f - outside, 0.0f, 1.0f);
+            // A crisp edge covers half a pixel either side of the outline; a feathered one fades
+            // over `f` pixels inside it.
+            const float coverage = f <= 1.0f ? std::clamp(0.5f - outside, 0.0f, 1.0f) : std::clamp(-outside / f, 0.0f, 1.0f);
             std::uint8_t* p = &sprite->rgba[(static_cast<std::size_t>(y) * w + x) * 4];
             p[0] = p[1] = p[2] = grey;
             p[3] = static_cast<std::uint8_t>(std::lround(255.0f * coverage));

@@ -6,9 +6,10 @@
 //   image.SetSprite(ui::RoundedRect({520, 70}, 18, 0.15f));
 //   dot.SetSprite(ui::Disc(64));
 //
-//   RoundedRect(size, radius, shade)   `size` in pixels (at most 2048 a side); `radius` is cut to
-//                                      half the shorter side; `shade` 0..1 darkens the bottom edge
-//                                      by that share (0: flat)
+//   RoundedRect(size, radius, shade, feather)   `size` in pixels (at most 2048 a side); `radius` is
+//                                      cut to half the shorter side; `shade` 0..1 darkens the bottom
+//                                      edge by that share (0: flat); `feather` is how many pixels
+//                                      the edge takes to fade out (1: a crisp edge; more: a glow)
 //   Disc(diameter)                     a round dot (a rounded square of radius diameter / 2)
 //   Round(image, radius, shade)        RoundedRect of the image's rect size (canvas units, as it is
 //                                      laid out now), set as its picture
@@ -27,7 +28,7 @@ class Image;
 
 namespace ui {
 
-std::shared_ptr<Sprite> RoundedRect(glm::ivec2 size, float radius, float shade = 0.0f);
+std::shared_ptr<Sprite> RoundedRect(glm::ivec2 size, float radius, float shade = 0.0f, float feather = 1.0f);
 std::shared_ptr<Sprite> Disc(int diameter);
 void Round(Image& image, float radius, float shade = 0.0f);
 
