@@ -78,15 +78,22 @@ engine::Image& MakeGauge(engine::GameObject& parent, const ui::Layout& layout, C
 }
 
 MonsterHPUI& BuildMonsterHPUI(engine::GameObject& hud) {
-    engine::GameObject& panel = ui::MakeRect(hud, "MonsterHPUI", {.anchor = Anchor::BottomLeft, .size = {240, 34}});
+    engine::GameObject& panel = ui::MakeRect(hud, "MonsterHPUI", {.anchor = Anchor::BottomLeft, .size = {280, 36}});
     engine::Image& back = ui::MakeImage(panel, "Back", {.anchor = Anchor::Stretch, .size = {0, 0}}, Color::FromBytes(20, 20, 24, 210));
     back.raycastTarget = false;
     ui::Round(back, 12);
     engine::Image& gauge = MakeGauge(panel, {.anchor = Anchor::Stretch, .size = {-6, -6}}, Color::FromBytes(220, 50, 50));
     ui::Round(gauge, 9, 0.25f);
-    engine::Label& label = ui::MakeLabel(panel, "Label", {.anchor = Anchor::Stretch, .size = {0, 0}}, "", 22);
+    engine::Label& label = ui::MakeLabel(panel, "Label", {.anchor = Anchor::Stretch, .size = {-12, 0}}, "", 22);
     label.color = Color::white;
     label.SetAlignment(engine::TextAlign::MiddleCenter);
+    // Hit points in the hundreds of 해 stay on one line: the text shrinks to fit the bar.
+    label.SetWrap(false);
+    label.SetAutoSize(true, 12, 22);
+    auto& shadow = label.gameObject().AddComponent<engine::Outline>();
+    shadow.effectColor = Color{0.0f, 0.0f, 0.0f, 0.8f};
+    shadow.effectDistance = {1.5f, -1.5f};
+    shadow.shadowOnly = true;
 
     MonsterHPUI& hp = panel.AddComponent<MonsterHPUI>();
     hp.hpGauge = &gauge;
@@ -110,9 +117,11 @@ MonsterHPUI& BuildBossHPUI(engine::GameObject& hud) {
     ui::Round(hpBack, 14);
     engine::Image& gauge = MakeGauge(bar, {.anchor = Anchor::Stretch, .size = {-6, -6}}, Color::FromBytes(200, 30, 40));
     ui::Round(gauge, 11, 0.3f);
-    engine::Label& hpLabel = ui::MakeLabel(bar, "Label", {.anchor = Anchor::Stretch, .size = {0, 0}}, "", 26);
+    engine::Label& hpLabel = ui::MakeLabel(bar, "Label", {.anchor = Anchor::Stretch, .size = {-16, 0}}, "", 26);
     hpLabel.color = Color::white;
     hpLabel.SetAlignment(engine::TextAlign::MiddleCenter);
+    hpLabel.SetWrap(false);
+    hpLabel.SetAutoSize(true, 14, 26);
 
     const float timeLeft = -(MonsterHPUI::TIME_BAR_WIDTH / 2 + 60);
     ui::MakeImage(panel, "TimeBack",
