@@ -9,8 +9,10 @@
 #include "core/GameDataConfig.h"
 #include "core/WeaponDataScriptAble.h"
 #include "scene/Content.h"
+#include "ui/SoundManager.h"
 
 #include "engine/assets/Resources.h"
+#include "engine/audio/SoftwareMixer.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene3d/Camera.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 // Mesa's software rasteriser keeps some of its code generator's allocations until the process ends.
@@ -64,9 +67,11 @@ protected:
         engine::Prefs::Use(store.get());
         const ContentResult content = LoadContent();
         EXPECT_TRUE(content.ok()) << content.error;
+    }
+    void Start(bool audio = false) {
         std::string error;
-        game = OffscreenGame::Start({.width = kWidth, .height = kHeight, .playerName = "용사"}, error);
-        EXPECT_NE(game, nullptr) << "offscreen GL (SDL_VIDEODRIVER=offscreen, Mesa EGL) unavailable: " << error;
+        game = OffscreenGame::Start({.width = kWidth, .height = kHeight, .playerName = "용사", .audio = audio}, error);
+        ASSERT_NE(game, nullptr) << "offscreen GL (SDL_VIDEODRIVER=offscreen, Mesa EGL) unavailable: " << error;
     }
     ~ShotTest() override {
         game.reset();
@@ -129,7 +134,7 @@ protected:
 };
 
 TEST_F(ShotTest, TheBattleIsDrawnWithItsHudAndTheMonster) {
-    ASSERT_NE(game, nullptr);
+    Start();
     game->RunFor(3.0);
     std::vector<std::uint8_t> px;
     Read(px);
@@ -179,7 +184,7 @@ TEST_F(ShotTest, TheBattleIsDrawnWithItsHudAndTheMonster) {
 }
 
 TEST_F(ShotTest, TheBossResultOpensOverTheBattle) {
-    ASSERT_NE(game, nullptr);
+    Start();
     game->RunFor(1.0);
     std::string error;
     ASSERT_TRUE(game->Open("bossresult", error)) << error;
@@ -194,6 +199,44 @@ TEST_F(ShotTest, TheBossResultOpensOverTheBattle) {
 
     EXPECT_FALSE(game->Open("nosuchpopup", error));
     EXPECT_NE(error.find("nosuchpopup"), std::string::npos);
+}
+
+// The sound goes through the SDL audio device (the dummy driver here): the battle music loops, the
+// swings sound over it, and the sound switches of the options act on what the device plays.
+TEST_F(ShotTest, TheMusicLoopsTheSwingsSoundAndTheSwitchesSilenceThem) {
+    Start(true);
+    ASSERT_TRUE(game->backend().audioDeviceOpen());
+    engine::SoftwareMixer& mixer = game->backend().mixer();
+    bool swing = false;
+    for (int i = 0; i < 240; ++i) {
+        game->RunFor(0.0);
+        for (const engine::MixerVoiceInfo& v : mixer.Voices()) swing = swing || (v.oneShot && v.volume > 0.0f);
+    }
+    EXPECT_TRUE(swing) << "the hits play their swing sounds";
+    auto music = [&]() -> std::optional<engine::MixerVoiceInfo> {
+        for (const engine::MixerVoiceInfo& v : mixer.Voices())
+            if (v.loop) return v;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(music().has_value()) << "the battle music loops";
+    EXPECT_NE(music()->clip.find("BGM_Battle"), std::string::npos) << music()->clip;
+    EXPECT_GT(music()->volume, 0.0f);
+
+    SoundManager::instance().SetBGMOn(false);
+    SoundManager::instance().SetFxOn(false);
+    game->RunFor(0.5);
+    ASSERT_TRUE(music().has_value()) << "switched off, the music plays on silently";
+    EXPECT_EQ(music()->volume, 0.0f);
+    for (const engine::MixerVoiceInfo& v : mixer.Voices()) EXPECT_EQ(v.volume, 0.0f) << v.clip;
+    std::vector<std::int16_t> buffer(2 * 2048);
+    mixer.Mix(buffer.data(), 2048);   // past the short fade of the switch
+    mixer.Mix(buffer.data(), 2048);
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::int16_t x) { return x == 0; })) << "silence";
+
+    SoundManager::instance().SetBGMOn(true);
+    game->RunFor(0.5);
+    mixer.Mix(buffer.data(), 2048);
+    EXPECT_TRUE(std::any_of(buffer.begin(), buffer.end(), [](std::int16_t x) { return x != 0; })) << "the music again";
 }
 
 }  // namespace

@@ -142,8 +142,11 @@ bool SdlBackend::Init(const SdlOptions& o, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-    if (SDL_GL_SetSwapInterval(o.vsync && !offscreen_ ? 1 : 0) != 0)
+    const bool synced = SDL_GL_SetSwapInterval(o.vsync && !offscreen_ ? 1 : 0) == 0 && o.vsync;
+    if (!synced && !offscreen_ && o.vsync)
         Log::Info("swap interval not set ({}): frames are not synchronised to the display", SDL_GetError());
+    // The cap also holds with vsync: some drivers accept the swap interval and never wait.
+    if (!offscreen_ && o.frameCap > 0) frameSeconds_ = 1.0 / o.frameCap;
 
     const std::filesystem::path regular = o.regularFont.empty() ? FontLibrary::DefaultRegularFont() : o.regularFont;
     const std::filesystem::path bold = o.boldFont.empty() ? FontLibrary::DefaultBoldFont() : o.boldFont;
@@ -364,6 +367,12 @@ void SdlBackend::Render(Engine& engine) {
         haveFrame_ = true;
     }
     SDL_GL_SwapWindow(window_);
+    if (frameSeconds_ > 0.0) {
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - lastPresent_) / frequency;
+        if (lastPresent_ != 0 && elapsed < frameSeconds_) SDL_Delay(static_cast<Uint32>((frameSeconds_ - elapsed) * 1000.0));
+        lastPresent_ = SDL_GetPerformanceCounter();
+    }
 }
 
 void SdlBackend::ReadBound(std::vector<std::uint8_t>& rgba, glm::ivec2 size) {

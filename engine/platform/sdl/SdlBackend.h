@@ -20,7 +20,9 @@
 //                 left origin. A window resize changes screenSize(); closing the window sets
 //                 ShouldQuit().
 //   Render        draws the frame (GlRenderer.h) and presents it (offscreen: it stays in the
-//                 framebuffer for ReadPixels)
+//                 framebuffer for ReadPixels). A window waits out the rest of the frame at
+//                 frameCap frames a second, so the loop never spins the processor (a display that
+//                 gives no vsync, or a driver that accepts the swap interval and never waits)
 //   SetResolution with resolutionRequests Apply: resizes the window (or the offscreen framebuffer);
 //                 fullscreen uses the desktop's mode. With KeepWindow (the desktop game: a phone
 //                 game's start-up asks for its full-screen resolution, which on a desktop would
@@ -69,6 +71,7 @@ struct SdlOptions {
     bool offscreen = false;
     ResolutionRequests resolutionRequests = ResolutionRequests::Apply;
     bool fullscreenKeys = true;
+    int frameCap = 60;   // frames a second at most in a window (0: no cap; vsync may hold it lower)
     bool audio = true;
     bool vsync = true;
     std::string title = "Myriad";
@@ -130,6 +133,8 @@ private:
     ResolutionRequests resolutionRequests_ = ResolutionRequests::Apply;
     bool fullscreenKeys_ = true;
     bool resolutionLogged_ = false;
+    double frameSeconds_ = 0.0;          // the cap's frame time; 0 offscreen or without a cap
+    std::uint64_t lastPresent_ = 0;      // performance counter at the last present
     bool captureNext_ = false;
     bool haveFrame_ = false;
     glm::ivec2 size_{0};
