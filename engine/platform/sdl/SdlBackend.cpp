@@ -414,7 +414,15 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
         Log::Error("no frame to save as {}", file.string());
         return false;
     }
-    if (!stbi_write_png(file.string().c_str(), size.x, size.y, 4, rgba.data(), size.x * 4)) {
+    // A frame is opaque: written as RGB, it takes a quarter less room.
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size.x) * size.y * 3);
+    for (std::size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) {
+        rgb[j] = rgba[i];
+        rgb[j + 1] = rgba[i + 1];
+        rgb[j + 2] = rgba[i + 2];
+    }
+    stbi_write_png_compression_level = 9;
+    if (!stbi_write_png(file.string().c_str(), size.x, size.y, 3, rgb.data(), size.x * 3)) {
         Log::Error("cannot write the picture {}", file.string());
         return false;
     }
