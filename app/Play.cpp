@@ -2,8 +2,11 @@
 
 #include "scene/ApplicationQuit.h"
 #include "scene/MainScene.h"
+#include "scene/Sound.h"
 #include "scene/VideoScreen.h"
 
+#include "engine/assets/Resources.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/config/Paths.h"
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -50,6 +54,15 @@ int Play(const PlayOptions& o, const PrepareStartFn& prepare) {
     if (!prepare(settings, store)) return 1;
     if (!engine::Log::OpenFile(engine::Paths::LogFile().string()))
         engine::Log::Warning("cannot write the log file {}", engine::Paths::LogFile().string());
+    // The battle music is synthesised while the window and GL come up, not in the first frame.
+    engine::RegisterEngineAssetKinds();
+    std::thread music([] {
+        if (engine::AudioClipPtr clip = engine::Resources::Acquire<engine::AudioClip>(BATTLE_MUSIC)) clip->Prepare();
+    });
+    struct Join {
+        std::thread& t;
+        ~Join() { t.join(); }
+    } joinMusic{music};
 
     engine::SdlOptions window;
     window.width = o.width;

@@ -142,7 +142,7 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["draw_calls"] = sdl.renderer().stats().drawCalls;
     state.counters["meshes"] = sdl.renderer().stats().meshes;
     state.counters["particles"] = sdl.renderer().stats().particles;
-    state.counters["cameras"] = sdl.renderer().stats().cameras;
+    state.counters["ui_items"] = sdl.renderer().stats().uiItems;
     engine::Log::SetConsole(true);
 }
 

@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr char BATTLE_MUSIC[] = "Sounds/BGM_Battle";
-
 engine::Camera& BuildBattleCamera(engine::Scene& scene) {
     engine::GameObject& go = scene.CreateGameObject("Main Camera");
     // Over the hero's right shoulder: the hero on the left, the monster in the middle of the view.

@@ -131,7 +131,10 @@ bool SdlBackend::Init(const SdlOptions& o, std::string& error) {
     }
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!window_) {
-        error = fmt::format("cannot open a window with OpenGL ({}); `myriad sim` runs the game headless", SDL_GetError());
+        error = fmt::format(
+            "cannot open a window with OpenGL ({}); `myriad sim` runs the game headless and `myriad shot` draws a "
+            "picture offscreen",
+            SDL_GetError());
         return false;
     }
     if (!offscreen_) SDL_SetWindowMinimumSize(window_, 640, 360);
@@ -191,6 +194,8 @@ bool SdlBackend::Init(const SdlOptions& o, std::string& error) {
             Log::Warning("no audio ({}): the game runs silent", SDL_GetError());
         }
     }
+    // Without a device the voices only move on with the clock: their samples are never made.
+    mixer_.SetPrepareClips(audioDevice_ != 0);
     fingers_.assign(10, -1);
     return true;
 }

@@ -38,7 +38,7 @@
 //                 refused with a log line
 //   audio()       a SoftwareMixer pulled by the SDL audio device (44.1 kHz stereo, 16-bit); without a
 //                 device (refused, or SDL_AUDIODRIVER=dummy failing) the voices move on with the
-//                 engine clock instead, silently
+//                 engine clock instead, silently, and no clip is synthesised
 //
 // Pictures: ReadPixels(rgba) copies the last rendered frame (rows top first, RGBA8);
 // SaveScreenshot(file) writes it as PNG. In a window the back buffer is gone after presenting, so
