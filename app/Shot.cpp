@@ -75,6 +75,7 @@ CLI::App* AddShotCommand(CLI::App& app, ShotOptions& o) {
     shot->add_option("--height", o.height, "picture height in pixels (default 1080)")->check(CLI::Range(16, 8192));
     shot->add_option("--stage", o.stage, "stage index to play, 0 (1-1) to 79 (8-10)")->check(CLI::Range(0, 79));
     shot->add_flag("--boss", o.boss, "call the stage boss before the picture");
+    shot->add_flag("--verbose", o.verbose, "show the game's log on the console");
     return shot;
 }
 
@@ -82,12 +83,9 @@ int Shot(const ShotOptions& o, bool dataDirGiven, const PrepareStartFn& prepare)
     if (!HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
-    engine::Log::SetConsole(false);
-    engine::LogCapture log;   // the game's own errors are shown at the end
-    auto finish = [&](int status) {   // on failure, what the game logged as errors may tell why
-        if (status != 0)
-            for (const engine::LogEntry& e : log.entries())
-                if (e.level == engine::LogLevel::Error) fmt::print(stderr, "myriad shot: the game logged: {}\n", e.text);
+    if (!o.verbose) engine::Log::SetConsole(false);
+    auto finish = [&](int status) {
+        if (status != 0 && !o.verbose) fmt::print(stderr, "myriad shot: --verbose shows the game's log\n");
         return status;
     };
 

@@ -1,6 +1,7 @@
 // myriad shot: one picture of the running game, drawn offscreen by the real renderer.
 //
 //   myriad shot --out F.png [--seconds N] [--open POPUP] [--width W --height H] [--stage K] [--boss]
+//               [--verbose]
 //
 // The real main scene runs N game seconds (3 by default) at fixed 1/60 s frames; with --boss the
 // stage boss is then called and fought for 1.5 s; then the popup is put up (OffscreenGame::Popups)
@@ -28,6 +29,7 @@ struct ShotOptions {
     int height = 1080;
     std::optional<int> stage;
     bool boss = false;
+    bool verbose = false;   // the game's log on the console (else it is not shown)
 };
 
 CLI::App* AddShotCommand(CLI::App& app, ShotOptions& options);
