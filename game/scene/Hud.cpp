@@ -217,7 +217,9 @@ engine::GameObject& BuildHud(engine::GameObject& canvas, UIManager& ui) {
     engine::Image& lootBack = Chip(hud, "LootBack", {.anchor = Anchor::BottomLeft, .pos = {36.0f, 150.0f},
                                                      .size = {600.0f, 60.0f}, .pivot = glm::vec2(0.0f, 0.0f)},
                                    Color{0.02f, 0.03f, 0.06f, 0.55f}, 18.0f, Color{1.0f, 1.0f, 1.0f, 0.08f});
-    engine::Label& loot = Text(hud, "LootLog", {.anchor = Anchor::BottomLeft, .pos = {54.0f, 162.0f},
+    // The lines' boxes hold room for descenders under the glyphs: the text sits a little low, so
+    // the panel's margins look even.
+    engine::Label& loot = Text(hud, "LootLog", {.anchor = Anchor::BottomLeft, .pos = {54.0f, 144.0f},
                                                 .size = {570.0f, 214.0f}, .pivot = glm::vec2(0.0f, 0.0f)},
                                "", 26.0f, kBody, engine::TextAlign::LowerLeft);
     loot.SetLineSpacing(1.08f);
@@ -225,6 +227,7 @@ engine::GameObject& BuildHud(engine::GameObject& canvas, UIManager& ui) {
     FitBackToText& fit = hud.AddComponent<FitBackToText>();
     fit.label = &loot;
     fit.back = &lootBack;
+    fit.padding = 18.0f;
     lootBack.gameObject().SetActive(false);
 
     // The sleep control, bottom left.
