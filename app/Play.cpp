@@ -42,7 +42,7 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
     return play;
 }
 
-int Play(const PlayOptions& o, const PrepareStartFn& prepare) {
+int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn& prepare) {
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
         fmt::print(stderr,
                    "myriad play: no display to open the game window on (DISPLAY and WAYLAND_DISPLAY are not set); "
@@ -51,7 +51,7 @@ int Play(const PlayOptions& o, const PrepareStartFn& prepare) {
     }
     engine::Settings settings;
     std::unique_ptr<engine::KeyValueStore> store;
-    if (!prepare(settings, store)) return 1;
+    if (!prepare(dataDir, settings, store)) return 1;
     if (!engine::Log::OpenFile(engine::Paths::LogFile().string()))
         engine::Log::Warning("cannot write the log file {}", engine::Paths::LogFile().string());
     // The battle music is synthesised while the window and GL come up, not in the first frame.

@@ -17,6 +17,8 @@
 
 #include "app/StartCheck.h"
 
+#include <string>
+
 namespace CLI {
 class App;
 }
@@ -30,4 +32,5 @@ struct PlayOptions {
 };
 
 CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options);
-int Play(const PlayOptions& options, const PrepareStartFn& prepare);
+// `dataDir`: the --data-dir flag ("" for the player's own data folder).
+int Play(const PlayOptions& options, const std::string& dataDir, const PrepareStartFn& prepare);

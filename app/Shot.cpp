@@ -2,7 +2,6 @@
 
 #include "app/OffscreenGame.h"
 
-#include "engine/config/Paths.h"
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/store/KeyValueStore.h"
@@ -79,7 +78,7 @@ CLI::App* AddShotCommand(CLI::App& app, ShotOptions& o) {
     return shot;
 }
 
-int Shot(const ShotOptions& o, bool dataDirGiven, const PrepareStartFn& prepare) {
+int Shot(const ShotOptions& o, const std::string& dataDir, const PrepareStartFn& prepare) {
     if (!HasDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
@@ -90,18 +89,17 @@ int Shot(const ShotOptions& o, bool dataDirGiven, const PrepareStartFn& prepare)
     };
 
     std::optional<TemporaryFolder> temporary;
-    if (!dataDirGiven) {
+    if (dataDir.empty()) {
         temporary.emplace();
         if (temporary->path().empty()) {
             fmt::print(stderr, "myriad shot: cannot make a temporary data folder in {}\n",
                        std::filesystem::temp_directory_path().string());
             return 1;
         }
-        engine::Paths::SetDataDir(temporary->path());
     }
     engine::Settings settings;
     std::unique_ptr<engine::KeyValueStore> store;
-    if (!prepare(settings, store)) return finish(1);
+    if (!prepare(temporary ? temporary->path().string() : dataDir, settings, store)) return finish(1);
     engine::Prefs::Use(store.get());
 
     int status = 0;

@@ -33,5 +33,5 @@ struct ShotOptions {
 };
 
 CLI::App* AddShotCommand(CLI::App& app, ShotOptions& options);
-// `dataDirGiven`: the player named a data folder (--data-dir); else a temporary one is used.
-int Shot(const ShotOptions& options, bool dataDirGiven, const PrepareStartFn& prepare);
+// `dataDir`: the --data-dir flag; "" plays in a temporary data folder.
+int Shot(const ShotOptions& options, const std::string& dataDir, const PrepareStartFn& prepare);

@@ -94,11 +94,14 @@ int main(int argc, char** argv) {
     CLI::App* shot = AddShotCommand(app, shotOptions);
 
     CLI11_PARSE(app, argc, argv);
-    auto prepare = [&options](engine::Settings& settings, std::unique_ptr<engine::KeyValueStore>& store) {
-        return PrepareStart(options, settings, store);
+    auto prepare = [&options](const std::string& dataDir, engine::Settings& settings,
+                              std::unique_ptr<engine::KeyValueStore>& store) {
+        CommonOptions start = options;
+        start.dataDir = dataDir;
+        return PrepareStart(start, settings, store);
     };
     if (check->parsed()) return Check(options);
-    if (play->parsed()) return Play(playOptions, prepare);
-    if (shot->parsed()) return Shot(shotOptions, !options.dataDir.empty(), prepare);
+    if (play->parsed()) return Play(playOptions, options.dataDir, prepare);
+    if (shot->parsed()) return Shot(shotOptions, options.dataDir, prepare);
     return 0;
 }

@@ -427,16 +427,8 @@ bool Animator::TryTransitions(bool atEnd) {
 
 void Animator::Deliver(const AnimationEvent& event) {
     bool taken = false;
-    // The receivers in a list kept between events (a swing's hit event allocates nothing); an event
-    // delivered from inside a receiver gets a list of its own.
-    std::vector<AnimationEventReceiver*> nested;
-    std::vector<AnimationEventReceiver*>& receivers = delivering_ ? nested : receivers_;
-    receivers.clear();
-    gameObject().GetComponents(receivers);
-    const bool outer = !delivering_;
-    delivering_ = true;
-    for (std::size_t i = 0; i < receivers.size(); ++i) taken = receivers[i]->OnAnimationEvent(event) || taken;
-    if (outer) delivering_ = false;
+    for (AnimationEventReceiver* receiver : gameObject().GetComponents<AnimationEventReceiver>())
+        taken = receiver->OnAnimationEvent(event) || taken;
     auto it = handlers_.find(event.name);
     if (it != handlers_.end()) {
         // Copy: a handler may add handlers.

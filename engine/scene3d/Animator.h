@@ -190,8 +190,6 @@ private:
     std::map<std::string, Bone, std::less<>> bones_;
     std::map<std::string, std::vector<std::function<void(const std::string&)>>, std::less<>> handlers_;
     mutable std::set<std::string, std::less<>> warned_;
-    std::vector<AnimationEventReceiver*> receivers_;   // Deliver's list, kept between events
-    bool delivering_ = false;
 };
 
 class SpawnAnimation : public Behaviour {
