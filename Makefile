@@ -1,4 +1,5 @@
 # Myriad: the commands of the README.
+#   make play   install what is missing, build, open the game window
 #   make test   install what is missing, build, run every test (CTest)
 #   make build  build only
 #   make bench  build and run the benchmarks
@@ -13,7 +14,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DMYRIAD_WERROR=ON
 endif
 
-.PHONY: deps configure build test test-asan bench clean
+.PHONY: deps configure build play test test-asan bench clean
 
 deps:
 	@scripts/deps
@@ -23,6 +24,9 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	@$(BUILD)/app/myriad play
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,6 +1,6 @@
-#include "Sim.h"
+#include "app/Sim.h"
 
-#include "Autoplay.h"
+#include "app/Autoplay.h"
 
 #include "battle/GameManager.h"
 #include "core/BigInteger.h"

@@ -12,6 +12,7 @@
 // given), so a sim starts exactly as the game does, and refuses to start for the same reasons.
 #pragma once
 
+#include "app/StartCheck.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,10 +35,6 @@ struct SimOptions {
     std::string video = "none";
     bool fresh = false;
 };
-
-// Prepares the start in `dataDir`: prints its one reason and returns false when it cannot.
-using PrepareStartFn =
-    std::function<bool(const std::string& dataDir, engine::Settings& settings, std::unique_ptr<engine::KeyValueStore>& store)>;
 
 // Registers the `sim` command and its options (the common --assets, --data-dir and --config belong
 // to `app`).

@@ -6,8 +6,12 @@
 //       a short summary of what it found (exit status 0).
 //
 //   myriad sim [--seconds S | --hours H] [--seed N] [--policy P] [--csv FILE] [--video V] [--fresh]
-//       plays the real game headless with an autoplay, faster than real time (Sim.h)
-#include "Sim.h"
+//       plays the real game headless with an autoplay, faster than real time (app/Sim.h)
+//   myriad play ...   the game in a window (app/Play.h)
+//   myriad shot ...   one picture of the game, drawn offscreen (app/Shot.h)
+#include "app/Play.h"
+#include "app/Shot.h"
+#include "app/Sim.h"
 
 #include "data/GameDataBase.h"
 #include "scene/Content.h"
@@ -89,6 +93,10 @@ int main(int argc, char** argv) {
     app.add_option("--config", options.config, "the settings file (myriad.toml)");
 
     CLI::App* check = app.add_subcommand("check", "check the content and the save, as at start, then exit");
+    PlayOptions playOptions;
+    CLI::App* play = AddPlayCommand(app, playOptions);
+    ShotOptions shotOptions;
+    CLI::App* shot = AddShotCommand(app, shotOptions);
 
     SimOptions simOptions;
     CLI::App* sim = AddSimCommand(app, simOptions);
@@ -98,14 +106,15 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 1;   // --help is no mistake; every other one is status 1
     }
+    auto prepare = [&options](const std::string& dataDir, engine::Settings& settings,
+                              std::unique_ptr<engine::KeyValueStore>& store) {
+        CommonOptions start = options;
+        start.dataDir = dataDir;
+        return PrepareStart(start, settings, store);
+    };
     if (check->parsed()) return Check(options);
-    if (sim->parsed()) {
-        return RunSim(simOptions, options.dataDir, [&options](const std::string& dataDir, engine::Settings& settings,
-                                                             std::unique_ptr<engine::KeyValueStore>& store) {
-            CommonOptions start = options;
-            start.dataDir = dataDir;
-            return PrepareStart(start, settings, store);
-        });
-    }
+    if (sim->parsed()) return RunSim(simOptions, options.dataDir, prepare);
+    if (play->parsed()) return Play(playOptions, options.dataDir, prepare);
+    if (shot->parsed()) return Shot(shotOptions, options.dataDir, prepare);
     return 0;
 }

@@ -11,6 +11,8 @@
 //   Mix(int16_t* out, frames)    the same as 16-bit samples
 //   Advance(frames)              moves every voice on as Mix would, without making sound (the
 //                                headless output does this with the engine clock)
+//   SetPrepareClips(on)          whether Start makes deferred samples (off: a mixer that only
+//                                Advances, with no device to hear it, never pays for synthesis)
 //   SetMasterVolume(v), masterVolume()
 //   activeVoiceCount(), Voices() (what is sounding, for the log and tests)
 //   AudioOutput calls (see AudioOutput.h); OnFrame does nothing: the device's pulls are the clock.
@@ -71,6 +73,7 @@ public:
     void Mix(std::int16_t* out, int frames);
     void Advance(std::int64_t frames);
 
+    void SetPrepareClips(bool on) { prepareClips_ = on; }
     void SetMasterVolume(float volume);
     float masterVolume() const;
     int activeVoiceCount() const;

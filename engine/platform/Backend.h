@@ -11,9 +11,15 @@
 //                         game; a backend that cannot honour one logs why and returns false
 //   audio()               where audio sources start their voices (engine/audio/AudioOutput.h): a
 //                         device backend pulls buffers from a SoftwareMixer; headless records
+//   StartTextInput(area), StopTextInput()   an input field took / gave back the keyboard: a
+//                         desktop backend turns text events and the input method on only while a
+//                         field edits, its candidate window placed next to `area` (window pixels:
+//                         x, y of the top-left corner, width, height). Calls may repeat; the last
+//                         one counts. Default: nothing to do.
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include <cstdint>
 #include <string>
@@ -74,6 +80,8 @@ public:
     virtual bool SetScreenSleep(bool allowed) = 0;
     virtual bool OpenURL(const std::string& url) = 0;
     virtual AudioOutput& audio() = 0;
+    virtual void StartTextInput(const glm::vec4& area) { (void)area; }
+    virtual void StopTextInput() {}
 };
 
 }  // namespace engine

@@ -6,10 +6,13 @@
 //                               with Finished (watched to the end), Skipped (the viewer left early)
 //                               or Failed (nothing could be shown). Asked while a video is showing,
 //                               or for a placement that is not ready, it reports Failed.
+//   isShowing()                 a video is on screen: from Show until its `done` has run (the
+//                               game keeps its own keys, Escape say, away from it meanwhile)
 //
 // Engine::rewardedVideo() is the running engine's service (EngineOptions::rewardedVideo; without one,
 // a ScriptedRewardedVideo with no placements, so nothing is ever ready).
 //
+// ScreenRewardedVideo (ScreenRewardedVideo.h) is the desktop's: a presentation drawn on screen.
 // ScriptedRewardedVideo is the service of headless runs: the placements it serves, whether they are
 // ready and the outcome every Show reports are settings, so tests and the simulation can take every
 // branch. `delaySeconds` of game time pass before the outcome is reported (0: in the main-thread
@@ -34,6 +37,7 @@ public:
     virtual ~RewardedVideo() = default;
     virtual bool IsReady(std::string_view placement) const = 0;
     virtual void Show(std::string_view placement, std::function<void(VideoResult)> done) = 0;
+    virtual bool isShowing() const { return false; }
 };
 
 class ScriptedRewardedVideo final : public RewardedVideo {
@@ -46,6 +50,7 @@ public:
 
     bool IsReady(std::string_view placement) const override;
     void Show(std::string_view placement, std::function<void(VideoResult)> done) override;
+    bool isShowing() const override { return showing_; }
 
 private:
     bool showing_ = false;

@@ -67,7 +67,11 @@ Engine::Engine(EngineOptions options)
     tweens_ = std::make_unique<TweenManager>(time_);
     scenes_ = std::make_unique<SceneSystem>(*this);
     detail::InstallMainThreadQueue(mainThread_.get(), std::this_thread::get_id());
-    // Asset kinds the engine provides, once per process (registering again would drop loaded clips).
+    RegisterEngineAssetKinds();
+}
+
+void RegisterEngineAssetKinds() {
+    // Once per process: registering again would drop the clips and models loaded meanwhile.
     static std::once_flag kinds;
     std::call_once(kinds, [] {
         RegisterAudioClipKind();

@@ -29,6 +29,8 @@
 //
 // The first Engine of a process registers the engine's asset kinds with Resources (sound recipes
 // as AudioClips, SoundRecipe.h; model recipes, ModelRecipe.h; animator controllers, Animator.h).
+// RegisterEngineAssetKinds() does it before any engine exists (content loaded ahead, on a loading
+// thread say); later calls, and the engines, leave the registration as it is.
 //
 // When an Engine is destroyed it destroys every object of both scenes (OnDisable, OnDestroy), ends
 // every routine and tween and drops queued main-thread work.
@@ -63,6 +65,8 @@ struct EngineOptions {
     // Fixed frames of `frameSeconds`, the headless backend and a fixed seed: tests and the simulation.
     static EngineOptions Headless(double frameSeconds = 1.0 / 60.0, std::uint32_t seed = 0);
 };
+
+void RegisterEngineAssetKinds();
 
 class Engine {
 public:

@@ -3,7 +3,9 @@
 #include "engine/platform/Backend.h"
 #include "engine/text/Utf8.h"
 #include "engine/time/Engine.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -62,12 +64,24 @@ void InputField::OnSelect() {
     caret_ = text_.size();
     composition_.clear();
     UpdateDisplay();
+    // The platform's keyboard and input method, its candidates next to the field.
+    glm::vec4 area{0.0f};
+    if (const RectTransform* rect = RectTransform::Of(gameObject())) {
+        if (const Canvas* canvas = rect->canvas()) {
+            const Rect r = rect->GetWorldRect();
+            const glm::vec2 topLeft = canvas->CanvasToWindow({r.xMin(), r.yMax()});
+            const glm::vec2 bottomRight = canvas->CanvasToWindow({r.xMax(), r.yMin()});
+            area = {topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+        }
+    }
+    gameObject().scene().system().engine().backend().StartTextInput(area);
 }
 
 void InputField::OnDeselect() {
     if (!focused_) return;
     focused_ = false;
     composition_.clear();
+    gameObject().scene().system().engine().backend().StopTextInput();
     UpdateDisplay();
     onEndEdit.Invoke(text_);
 }

@@ -15,6 +15,8 @@
 //   isFocused(), caretPosition() (characters), compositionText() (an input method's text being
 //   composed, shown at the caret but not part of text() until committed)
 //   ActivateInputField(), DeactivateInputField()
+// While a field edits it holds the platform's text input (Backend::StartTextInput, with the field's
+// place on screen for the input method's candidates); the edit's end gives it back (StopTextInput).
 // Control characters (line breaks, tabs) in typed text are dropped. A field that is not
 // interactable does not take the keyboard.
 #pragma once

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Shapes.h"
 #include "features/BuffManager.h"
 #include "ui/BuffBtn.h"
 #include "ui/CoolTimeBtn.h"
@@ -34,11 +35,19 @@ CoolTimeBtn& BuildFeverButton(engine::GameObject& group) {
     engine::Button& button = ui::MakeButton(
         group, "FeverButton", {.anchor = Anchor::BottomRight, .pos = {0, 0}, .size = {FEVER_SIZE, FEVER_SIZE}});
     engine::GameObject& go = button.gameObject();
-    go.GetComponent<engine::Image>()->color = Color::FromBytes(40, 24, 48, 230);
+    // A dark disc; the charge fills a ring around the icon.
+    engine::Image& face = *go.GetComponent<engine::Image>();
+    face.color = Color::FromBytes(10, 8, 14, 235);
+    face.SetSprite(ui::Disc(static_cast<int>(FEVER_SIZE)));
 
     engine::Image& fill = ui::MakeImage(go, "Fill", {.anchor = Anchor::Stretch, .size = {-12, -12}},
                                         Color::FromBytes(255, 120, 30));
+    fill.SetSprite(ui::Disc(static_cast<int>(FEVER_SIZE)));
     fill.raycastTarget = false;
+    engine::Image& hole = ui::MakeImage(go, "Hole", {.anchor = Anchor::Stretch, .size = {-40, -40}},
+                                        Color::FromBytes(10, 8, 14, 255));
+    hole.SetSprite(ui::Disc(static_cast<int>(FEVER_SIZE)));
+    hole.raycastTarget = false;
     fill.type = engine::ImageType::Filled;
     fill.fillMethod = engine::FillMethod::Radial360;
     fill.fillOrigin = 2;
@@ -46,10 +55,15 @@ CoolTimeBtn& BuildFeverButton(engine::GameObject& group) {
     fill.SetFillAmount(0);
 
     MakeIcon(go, buffpath::FEVER_ICON, Color::FromBytes(255, 220, 120), 60);
-    engine::Label& text = ui::MakeLabel(go, "Text", {.anchor = Anchor::Bottom, .pos = {0, 14}, .size = {FEVER_SIZE, 40}},
+    engine::Label& text = ui::MakeLabel(go, "Text", {.anchor = Anchor::Bottom, .pos = {0, -6}, .size = {FEVER_SIZE, 40}},
                                         "FEVER", 30);
     text.color = Color::white;
+    auto& shadow = text.gameObject().AddComponent<engine::Outline>();
+    shadow.effectColor = Color{0.0f, 0.0f, 0.0f, 0.9f};
+    shadow.effectDistance = {2.0f, -2.0f};
 
+    // While it charges: darker, not see-through (the icon's dark corners stay on the dark disc).
+    button.colors.disabled = Color{0.62f, 0.62f, 0.66f, 1.0f};
     CoolTimeBtn& fever = go.AddComponent<CoolTimeBtn>();
     fever.fillImage = &fill;
     fever.btn = &button;
@@ -64,7 +78,13 @@ BuffBtn& BuildBadge(engine::GameObject& group, const char* name, const char* key
     engine::Button& button = ui::MakeButton(
         group, name, {.anchor = Anchor::BottomRight, .pos = {x, 0}, .size = {BADGE_SIZE, BADGE_SIZE}});
     engine::GameObject& go = button.gameObject();
-    go.GetComponent<engine::Image>()->color = Color::FromBytes(24, 28, 40, 220);
+    // Near black, as the icons' own corners are, with round corners and a thin rim.
+    engine::Image& face = *go.GetComponent<engine::Image>();
+    face.color = Color::FromBytes(6, 6, 9, 235);
+    ui::Round(face, 24);
+    auto& rim = go.AddComponent<engine::Outline>();
+    rim.effectColor = Color{1.0f, 1.0f, 1.0f, 0.14f};
+    rim.effectDistance = {1.5f, -1.5f};
     button.SetInteractable(false);
     // Shown as in force, not as greyed out: the badge takes no presses, yet looks lit.
     button.colors.disabled = button.colors.normal;
@@ -76,6 +96,9 @@ BuffBtn& BuildBadge(engine::GameObject& group, const char* name, const char* key
     engine::Label& time = ui::MakeLabel(go, "Time", {.anchor = Anchor::Bottom, .pos = {0, 6}, .size = {BADGE_SIZE, 30}},
                                         "", 22);
     time.color = Color::white;
+    auto& timeShadow = time.gameObject().AddComponent<engine::Outline>();
+    timeShadow.effectColor = Color{0.0f, 0.0f, 0.0f, 0.9f};
+    timeShadow.effectDistance = {1.5f, -1.5f};
 
     BuffBtn& badge = go.AddComponent<BuffBtn>();
     badge.icon = &icon;

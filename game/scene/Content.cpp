@@ -5,11 +5,16 @@
 #include "data/GameDataBase.h"
 #include "data/TableCheck.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/Sprite.h"
+#include "engine/scene3d/ModelRecipe.h"
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <climits>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -55,6 +60,71 @@ std::optional<std::string> ReadDeployment(const engine::Settings& shipped, const
     }
     out = std::move(d);
     return std::nullopt;
+}
+
+// Every model and picture the tables name, loaded as the game will load it: the first one that
+// cannot be used, named with the row that names it. The tables have passed their check.
+std::string CheckNamedFiles(std::string_view monsterDB, std::string_view itemDB, std::string_view artifactDB,
+                            std::string_view weapons) {
+    std::set<std::string> seen;
+    auto model = [&](const std::string& path, const std::string& where) -> std::string {
+        if (!seen.insert("model:" + path).second) return {};
+        const std::string problem = engine::ModelRecipe::Check(path);
+        if (problem.empty()) return {};
+        return "Content: the model '" + path + "' named by " + where + " cannot be used: " + problem;
+    };
+    auto picture = [&](const std::string& path, const std::string& where) -> std::string {
+        if (!seen.insert("picture:" + path).second) return {};
+        const auto file = engine::Resources::FindFile(path, {".png"});
+        if (!file) {
+            return "Content: the picture '" + path + ".png' named by " + where + " is missing from '" +
+                   engine::Resources::Root().string() + "'";
+        }
+        if (!engine::ReadPngSize(*file)) return "Content: the picture '" + file->string() + "' named by " + where + " is not a readable PNG";
+        return {};
+    };
+    using nlohmann::json;
+    const json monsters = json::parse(monsterDB, nullptr, false);
+    const json items = json::parse(itemDB, nullptr, false);
+    const json artifacts = json::parse(artifactDB, nullptr, false);
+    const json weaponList = json::parse(weapons, nullptr, false);
+    auto text = [](const json& row, const char* field) {
+        const auto it = row.find(field);
+        return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    std::size_t row = 0;
+    for (const json& r : monsters) {
+        ++row;
+        const std::string where = "monsterDB row " + std::to_string(row);
+        if (auto e = model(text(r, "monsterModel"), where); !e.empty()) return e;
+        // The stage select shows the stage's thumbnail.
+        const std::size_t stage = row - 1;
+        if (auto e = picture("stage_thumb/" + std::to_string(stage / 10 + 1) + "-" + std::to_string(stage % 10 + 1),
+                             "the stage list (stage " + std::to_string(row) + ")");
+            !e.empty())
+            return e;
+    }
+    row = 0;
+    for (const json& r : items) {
+        ++row;
+        if (auto e = picture(text(r, "icon"), "itemDB row " + std::to_string(row)); !e.empty()) return e;
+    }
+    row = 0;
+    for (const json& r : artifacts) {
+        ++row;
+        const std::string where = "artifactDB row " + std::to_string(row);
+        const std::string path = text(r, "modelPath");
+        if (auto e = model(text(r, "category") == "pet" ? "Monsters/" + path : path, where); !e.empty()) return e;
+        if (auto e = picture(text(r, "icon"), where); !e.empty()) return e;
+    }
+    row = 0;
+    if (weaponList.is_object() && weaponList.contains("myWeapons")) {
+        for (const json& w : weaponList.at("myWeapons")) {
+            ++row;
+            if (auto e = model(text(w, "weaponModel"), "the weapon list, entry " + std::to_string(row)); !e.empty()) return e;
+        }
+    }
+    return {};
 }
 
 void RegisterAssetLoaders(const GameDataConfig::Deployment& deployment) {
@@ -116,6 +186,7 @@ ContentResult LoadContent(const ContentOptions& options) {
                                                               .missionDB = texts[5].text,
                                                               .weapons = texts[6].text});
     if (!check.ok()) return {check.message};
+    if (std::string e = CheckNamedFiles(texts[0].text, texts[2].text, texts[4].text, texts[6].text); !e.empty()) return {e};
     if (!GameDataConfig::Read(texts[7].text, deployment, error)) return {error};
 
     RegisterAssetLoaders(deployment);

@@ -13,7 +13,10 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Shapes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 using engine::Anchor;
@@ -22,8 +25,10 @@ namespace ui = engine::ui;
 
 namespace {
 
-constexpr Color kChip{0.05f, 0.06f, 0.10f, 0.72f};
-constexpr Color kChipEdge{1.0f, 1.0f, 1.0f, 0.14f};
+constexpr Color kChip{0.06f, 0.08f, 0.14f, 0.84f};
+constexpr Color kChipEdge{1.0f, 1.0f, 1.0f, 0.16f};
+constexpr Color kGoldEdge{1.0f, 0.82f, 0.30f, 0.50f};
+constexpr Color kSolidChip{0.06f, 0.08f, 0.14f, 0.93f};   // under a gold rim: the rim must not show through
 constexpr Color kGold = Color::FromBytes(255, 214, 74);
 constexpr Color kRuby = Color::FromBytes(255, 92, 140);
 constexpr Color kShadow{0.0f, 0.0f, 0.0f, 0.85f};
@@ -44,11 +49,32 @@ void Shadow(engine::Graphic& graphic, glm::vec2 offset = {2.0f, -2.0f}) {
     shadow.shadowOnly = true;
 }
 
-engine::Image& Chip(engine::GameObject& parent, std::string name, const ui::Layout& layout, Color color = kChip) {
+// A rounded panel with a thin light rim; `radius` -1 makes a pill (ends as round as it is high).
+engine::Image& Chip(engine::GameObject& parent, std::string name, const ui::Layout& layout, Color color = kChip,
+                    float radius = -1.0f, Color edge = kChipEdge) {
     engine::Image& chip = ui::MakeImage(parent, std::move(name), layout, color);
     chip.raycastTarget = false;
-    chip.gameObject().AddComponent<engine::Outline>().effectColor = kChipEdge;
+    const glm::vec2 size = chip.rectTransform()->size();
+    ui::Round(chip, radius < 0.0f ? 0.5f * std::min(size.x, size.y) : radius, 0.22f);
+    auto& rim = chip.gameObject().AddComponent<engine::Outline>();
+    rim.effectColor = edge;
+    rim.effectDistance = {1.5f, -1.5f};
     return chip;
+}
+
+// A coin: a golden disc with a darker face and a glint.
+void Coin(engine::GameObject& parent, std::string name, const ui::Layout& layout) {
+    engine::Image& coin = ui::MakeImage(parent, std::move(name), layout, Color::FromBytes(240, 176, 40));
+    coin.raycastTarget = false;
+    coin.SetSprite(ui::Disc(64));
+    engine::Image& face = ui::MakeImage(coin.gameObject(), "Face", {.anchor = Anchor::Stretch, .size = {-12.0f, -12.0f}}, kGold);
+    face.raycastTarget = false;
+    face.SetSprite(ui::Disc(64));
+    engine::Image& glint = ui::MakeImage(coin.gameObject(), "Glint", {.anchor = Anchor::Center, .pos = {-7.0f, 7.0f},
+                                                                      .size = {12.0f, 12.0f}},
+                                         Color{1.0f, 1.0f, 0.9f, 0.9f});
+    glint.raycastTarget = false;
+    glint.SetSprite(ui::Disc(32));
 }
 
 engine::Label& Text(engine::GameObject& parent, std::string name, const ui::Layout& layout, std::string_view text,
@@ -65,8 +91,14 @@ engine::Label& Text(engine::GameObject& parent, std::string name, const ui::Layo
 engine::Button& ColouredButton(engine::GameObject& parent, std::string name, const ui::Layout& layout,
                                std::string_view text, Color color, float fontSize) {
     engine::Button& button = ui::MakeButton(parent, std::move(name), layout, text);
-    button.gameObject().GetComponent<engine::Image>()->color = color;
-    button.gameObject().AddComponent<engine::Outline>().effectColor = kChipEdge;
+    engine::Image& face = *button.gameObject().GetComponent<engine::Image>();
+    face.color = color;
+    ui::Round(face, 26.0f, 0.28f);
+    auto& rim = button.gameObject().AddComponent<engine::Outline>();
+    rim.effectColor = kChipEdge;
+    rim.effectDistance = {1.5f, -1.5f};
+    // Not yet available: dimmed and dark, still readable, rather than washed out over the sky.
+    button.colors.disabled = Color{0.42f, 0.42f, 0.46f, 0.92f};
     if (engine::Transform* t = button.transform().Find("Text")) {
         engine::Label& label = *t->gameObject().GetComponent<engine::Label>();
         label.color = Color::white;
@@ -110,32 +142,54 @@ protected:
     }
 };
 
+// Keeps a label's backing panel as tall as the label's lines (bottom-anchored, so it grows
+// upwards), and hidden while the label is empty.
+class FitBackToText : public engine::Behaviour {
+public:
+    engine::Ref<engine::Label> label;
+    engine::Ref<engine::Image> back;
+    float padding = 24.0f;
+
+protected:
+    void LateUpdate() override {
+        if (!label || !back) return;
+        const bool empty = label->plainText().empty();
+        if (back->gameObject().activeSelf() == empty) back->gameObject().SetActive(!empty);
+        if (empty) return;
+        const float height = std::round(label->layout().height + padding);
+        engine::RectTransform& rect = *back->rectTransform();
+        if (std::abs(rect.sizeDelta().y - height) < 0.5f) return;
+        rect.SetSizeDelta({rect.sizeDelta().x, height});
+        ui::Round(*back, 18.0f, 0.0f);
+    }
+};
+
 }  // namespace
 
 engine::GameObject& BuildHud(engine::GameObject& canvas, UIManager& ui) {
     engine::GameObject& hud = ui::MakeRect(canvas, "Hud", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}});
 
-    // The purse, top left.
+    // The purse, top left: gold in a gold-rimmed pill, rubies under it; the gains float up beside
+    // the gold, never over its digits.
     engine::GameObject& top = ui::MakeRect(hud, "TopBar", {.anchor = Anchor::TopLeft, .pos = {36.0f, -30.0f},
                                                            .size = {560.0f, 160.0f}});
-    Chip(top, "GoldBack", {.anchor = Anchor::TopLeft, .size = {520.0f, 70.0f}});
-    Text(top, "GoldIcon", {.anchor = Anchor::TopLeft, .pos = {14.0f, 0.0f}, .size = {60.0f, 70.0f}},
-         "●", 44.0f, kGold, engine::TextAlign::MiddleCenter);
-    ui.goldLable = &Text(top, "Gold", {.anchor = Anchor::TopLeft, .pos = {80.0f, 0.0f}, .size = {430.0f, 70.0f}},
-                         "0", 36.0f, Color::white, engine::TextAlign::MiddleLeft);
-    engine::GameObject& goldArea = ui::MakeRect(top, "GoldArea", {.anchor = Anchor::TopLeft, .pos = {84.0f, -74.0f},
+    Chip(top, "GoldBack", {.anchor = Anchor::TopLeft, .size = {520.0f, 70.0f}}, kSolidChip, -1.0f, kGoldEdge);
+    Coin(top, "GoldIcon", {.anchor = Anchor::TopLeft, .pos = {12.0f, -9.0f}, .size = {52.0f, 52.0f}});
+    ui.goldLable = &Text(top, "Gold", {.anchor = Anchor::TopLeft, .pos = {80.0f, 0.0f}, .size = {420.0f, 70.0f}},
+                         "0", 38.0f, Color::white, engine::TextAlign::MiddleLeft);
+    engine::GameObject& goldArea = ui::MakeRect(top, "GoldArea", {.anchor = Anchor::TopLeft, .pos = {536.0f, -40.0f},
                                                                   .size = {0.0f, 0.0f}});
     ui.goldArea = engine::RectTransform::Of(goldArea);
     ui.addMoneyPrefab = AddMoneyTemplate();
     Chip(top, "GemBack", {.anchor = Anchor::TopLeft, .pos = {0.0f, -84.0f}, .size = {300.0f, 62.0f}});
-    Text(top, "GemIcon", {.anchor = Anchor::TopLeft, .pos = {14.0f, -84.0f}, .size = {60.0f, 62.0f}},
+    Text(top, "GemIcon", {.anchor = Anchor::TopLeft, .pos = {12.0f, -84.0f}, .size = {56.0f, 62.0f}},
          "◆", 38.0f, kRuby, engine::TextAlign::MiddleCenter);
     ui.gemLable = &Text(top, "Gem", {.anchor = Anchor::TopLeft, .pos = {80.0f, -84.0f}, .size = {210.0f, 62.0f}},
                         "0", 34.0f, Color::white, engine::TextAlign::MiddleLeft);
-    goldArea.transform().SetAsLastSibling();   // the numbers float over the ruby chip
+    goldArea.transform().SetAsLastSibling();   // the numbers float over the chips
 
     // The stage, top centre.
-    Chip(hud, "StageBack", {.anchor = Anchor::Top, .pos = {0.0f, -28.0f}, .size = {400.0f, 78.0f}});
+    Chip(hud, "StageBack", {.anchor = Anchor::Top, .pos = {0.0f, -28.0f}, .size = {400.0f, 78.0f}}, kSolidChip, -1.0f, kGoldEdge);
     ui.stageLabel = &Text(hud, "Stage", {.anchor = Anchor::Top, .pos = {0.0f, -28.0f}, .size = {400.0f, 78.0f}},
                           "STAGE 1-1", 46.0f, Color::white, engine::TextAlign::MiddleCenter);
 
@@ -158,18 +212,28 @@ engine::GameObject& BuildHud(engine::GameObject& canvas, UIManager& ui) {
     controls.runAway = &runAway.gameObject();
     controls.bossButton = &boss.gameObject();
 
-    // The loot log, left.
-    Chip(hud, "LootBack", {.anchor = Anchor::Left, .pos = {36.0f, -120.0f}, .size = {560.0f, 230.0f}},
-         Color{0.0f, 0.0f, 0.0f, 0.38f});
-    engine::Label& loot = Text(hud, "LootLog", {.anchor = Anchor::Left, .pos = {52.0f, -120.0f}, .size = {540.0f, 214.0f}},
-                               "", 27.0f, kBody, engine::TextAlign::LowerLeft);
-    loot.SetLineSpacing(1.05f);
+    // The loot log, bottom left above the sleep control: the newest line at the bottom, its panel
+    // only as tall as its lines.
+    engine::Image& lootBack = Chip(hud, "LootBack", {.anchor = Anchor::BottomLeft, .pos = {36.0f, 150.0f},
+                                                     .size = {600.0f, 60.0f}, .pivot = glm::vec2(0.0f, 0.0f)},
+                                   Color{0.02f, 0.03f, 0.06f, 0.55f}, 18.0f, Color{1.0f, 1.0f, 1.0f, 0.08f});
+    // The lines' boxes hold room for descenders under the glyphs: the text sits a little low, so
+    // the panel's margins look even.
+    engine::Label& loot = Text(hud, "LootLog", {.anchor = Anchor::BottomLeft, .pos = {54.0f, 144.0f},
+                                                .size = {570.0f, 214.0f}, .pivot = glm::vec2(0.0f, 0.0f)},
+                               "", 26.0f, kBody, engine::TextAlign::LowerLeft);
+    loot.SetLineSpacing(1.08f);
     ui.lootLogLabel = &loot;
+    FitBackToText& fit = hud.AddComponent<FitBackToText>();
+    fit.label = &loot;
+    fit.back = &lootBack;
+    fit.padding = 18.0f;
+    lootBack.gameObject().SetActive(false);
 
     // The sleep control, bottom left.
     engine::Button& sleep = ColouredButton(hud, "SleepButton", {.anchor = Anchor::BottomLeft, .pos = {36.0f, 40.0f},
-                                                                .size = {150.0f, 80.0f}},
-                                           "절전", Color{0.12f, 0.14f, 0.20f, 0.85f}, 32.0f);
+                                                                .size = {160.0f, 84.0f}},
+                                           "절전", Color{0.10f, 0.12f, 0.19f, 0.88f}, 32.0f);
     sleep.onClick = [] { UIManager::instance().SetSleepMode(true); };
     return hud;
 }
@@ -179,8 +243,15 @@ BossResultPopup& BuildBossResultPopup(engine::GameObject& canvas, UIManager& ui)
     BossResultPopup& popup = root.gameObject().AddComponent<BossResultPopup>();
 
     engine::Image& panel = ui::MakeImage(root.gameObject(), "Panel", {.size = {980.0f, 700.0f}}, kPanel);
-    panel.gameObject().AddComponent<engine::Outline>().effectColor = Color{1.0f, 0.82f, 0.36f, 0.35f};
+    ui::Round(panel, 40.0f, 0.18f);
+    auto& panelRim = panel.gameObject().AddComponent<engine::Outline>();
+    panelRim.effectColor = Color{1.0f, 0.82f, 0.36f, 0.45f};
+    panelRim.effectDistance = {2.0f, -2.0f};
     engine::GameObject& p = panel.gameObject();
+    // A thin golden rule under the title and the stage.
+    ui::MakeImage(p, "Rule", {.anchor = Anchor::Top, .pos = {0.0f, -186.0f}, .size = {700.0f, 2.0f}},
+                  Color{1.0f, 0.82f, 0.36f, 0.30f})
+        .raycastTarget = false;
     Text(p, "Title", {.anchor = Anchor::Top, .pos = {0.0f, -34.0f}, .size = {900.0f, 90.0f}}, "BOSS CLEAR", 72.0f, kTitle,
          engine::TextAlign::MiddleCenter);
     popup.stageLabel = &Text(p, "Stage", {.anchor = Anchor::Top, .pos = {0.0f, -124.0f}, .size = {900.0f, 56.0f}}, "",
@@ -188,7 +259,8 @@ BossResultPopup& BuildBossResultPopup(engine::GameObject& canvas, UIManager& ui)
 
     auto row = [&](const char* name, float y, std::string_view caption, Color accent) -> engine::Label& {
         engine::GameObject& r = ui::MakeRect(p, name, {.anchor = Anchor::Top, .pos = {0.0f, y}, .size = {820.0f, 78.0f}});
-        Chip(r, "Back", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}}, Color{1.0f, 1.0f, 1.0f, 0.06f});
+        Chip(r, "Back", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}}, Color{1.0f, 1.0f, 1.0f, 0.07f}, 18.0f,
+             Color{1.0f, 1.0f, 1.0f, 0.05f});
         Text(r, "Caption", {.anchor = Anchor::Left, .pos = {28.0f, 0.0f}, .size = {380.0f, 78.0f}}, caption, 34.0f, kBody,
              engine::TextAlign::MiddleLeft);
         return Text(r, "Value", {.anchor = Anchor::Right, .pos = {-28.0f, 0.0f}, .size = {440.0f, 78.0f}}, "", 40.0f, accent,
@@ -229,8 +301,16 @@ void BuildScreenCovers(engine::GameObject& canvas, UIManager& ui) {
     engine::Button& wake = sleep.gameObject().AddComponent<engine::Button>();
     wake.onClick = [] { UIManager::instance().SetSleepMode(false); };
     engine::GameObject& s = sleep.gameObject();
-    Text(s, "Moon", {.anchor = Anchor::Center, .pos = {0.0f, 110.0f}, .size = {200.0f, 160.0f}}, "☾", 130.0f,
-         Color{0.75f, 0.80f, 1.0f, 0.75f}, engine::TextAlign::MiddleCenter);
+    // A crescent moon: a pale disc with a black one over most of it.
+    engine::GameObject& moon = ui::MakeRect(s, "Moon", {.anchor = Anchor::Center, .pos = {0.0f, 110.0f}, .size = {120.0f, 120.0f}});
+    engine::Image& light = ui::MakeImage(moon, "Light", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}},
+                                         Color{0.78f, 0.82f, 1.0f, 0.8f});
+    light.raycastTarget = false;
+    light.SetSprite(ui::Disc(128));
+    engine::Image& shadow = ui::MakeImage(moon, "Shadow", {.anchor = Anchor::Center, .pos = {30.0f, 18.0f}, .size = {108.0f, 108.0f}},
+                                          Color::black);
+    shadow.raycastTarget = false;
+    shadow.SetSprite(ui::Disc(128));
     Text(s, "Title", {.anchor = Anchor::Center, .pos = {0.0f, -10.0f}, .size = {900.0f, 70.0f}}, "절전 모드", 52.0f,
          Color{0.85f, 0.87f, 0.95f, 0.8f}, engine::TextAlign::MiddleCenter);
     Text(s, "Hint", {.anchor = Anchor::Center, .pos = {0.0f, -80.0f}, .size = {900.0f, 50.0f}},

@@ -8,16 +8,17 @@
 //
 // Objects of BuildHud (paths from the canvas):
 //   Hud                                   full screen, lets touches through where nothing is
-//     TopBar                              top left: the purse
-//       GoldBack / Gold (goldLable)       the gold in Korean units, a coin glyph before it
-//       GoldArea (goldArea)               where the floating gold numbers rise, under the gold
+//     TopBar                              top left: the purse (rounded chips, a thin rim)
+//       GoldBack / Gold (goldLable)       the gold in Korean units, a coin (GoldIcon) before it
+//       GoldArea (goldArea)               where the floating gold numbers rise: beside the gold chip
 //       GemBack / Gem (gemLable)          the rubies
 //     StageBack / Stage (stageLabel)      top centre: "STAGE 1-1"
 //     KillCounter (killmobCountLabel)     top right: "<color=red>N</color> / 10" or "보스도전"
 //     BossButton (bossBtn)                under it: GameManager::TryBossMob
 //     RunAwayButton                       "후퇴", shown only while the boss fights:
 //                                         GameManager::RunAwayBoss
-//     LootLog (lootLogLabel)              left: the last five loot lines on a dark strip
+//     LootBack / LootLog (lootLogLabel)   bottom left, over the sleep control: the last five loot
+//                                         lines on a dark panel as tall as they are
 //     SleepButton                         bottom left: "절전" (enters the sleep mode at once)
 // Objects of BuildBossResultPopup:
 //   BossResultPopup                       a dim full-screen backdrop that takes every touch
@@ -29,7 +30,7 @@
 //       Buttons/NextButton                "다음 스테이지": NextStage
 // Objects of BuildScreenCovers:
 //   FadeCurtain (fadeOutImage)            black, opaque and catching touches until the first FadeIn
-//   SleepScreen (sleepModeScreen)         black, a moon and the text; any touch on it wakes the game
+//   SleepScreen (sleepModeScreen)         black, a crescent moon and the text; any touch on it wakes the game
 //                                         (SetSleepMode(false)); inactive until the sleep mode
 #pragma once
 

@@ -16,6 +16,7 @@
 #include "scene/MessagePopups.h"
 #include "scene/MonsterPiece.h"
 #include "scene/Sound.h"
+#include "ui/PopupEscape.h"
 #include "ui/UIManager.h"
 
 #include "engine/assets/Resources.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr char BATTLE_MUSIC[] = "Sounds/BGM_Battle";
 
 std::vector<engine::Ref<engine::GameObject>> BuildEnvironments(engine::Scene& scene) {
     engine::GameObject& root = scene.CreateGameObject("Backgrounds");
@@ -88,4 +88,5 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     BuildBossResultPopup(canvas, ui);
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
+    canvas.AddComponent<PopupEscape>();
 }

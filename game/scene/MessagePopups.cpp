@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Shapes.h"
 #include "ui/AlertPopup.h"
 #include "ui/LoadingPopup.h"
 #include "ui/NotiPopup.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.62f};
 constexpr Color kPanel{0.10f, 0.12f, 0.17f, 0.97f};
 constexpr Color kPanelEdge{1.0f, 1.0f, 1.0f, 0.10f};
-constexpr Color kTitleBand{0.16f, 0.19f, 0.27f, 1.0f};
+constexpr Color kTitleBand{0.17f, 0.20f, 0.29f, 1.0f};
 constexpr Color kTitleText{1.0f, 0.83f, 0.40f, 1.0f};
 constexpr Color kBodyText{0.92f, 0.93f, 0.96f, 1.0f};
 constexpr Color kOkButton{0.22f, 0.53f, 0.95f, 1.0f};
@@ -72,7 +73,9 @@ engine::Label& ButtonLabel(engine::Button& button) {
 
 engine::Button& MakeAlertButton(engine::GameObject& row, const char* name, const char* text, Color color) {
     engine::Button& button = ui::MakeButton(row, name, {.anchor = Anchor::Center, .size = {320.0f, 92.0f}}, text);
-    button.gameObject().GetComponent<engine::Image>()->color = color;
+    engine::Image& face = *button.gameObject().GetComponent<engine::Image>();
+    face.color = color;
+    ui::Round(face, 26.0f, 0.25f);
     engine::Label& label = ButtonLabel(button);
     label.color = Color::white;
     label.SetFontSize(36.0f);
@@ -89,6 +92,7 @@ LoadingPopup& BuildLoading(engine::GameObject& canvas) {
     engine::Image& backdrop =
         ui::MakeImage(root.gameObject(), "Backdrop", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}}, kDim);
     engine::Image& card = ui::MakeImage(backdrop.gameObject(), "Card", {.size = {760.0f, 200.0f}}, kPanel);
+    ui::Round(card, 32.0f, 0.15f);
     card.gameObject().AddComponent<engine::Outline>().effectColor = kPanelEdge;
 
     engine::Label& message = ui::MakeLabel(root.gameObject(), "Message", {.size = {700.0f, 160.0f}}, {}, 38.0f);
@@ -109,12 +113,15 @@ AlertPopup& BuildAlert(engine::GameObject& canvas) {
     AlertPopup& popup = root.gameObject().AddComponent<AlertPopup>();
 
     engine::Image& panel = ui::MakeImage(root.gameObject(), "Panel", {.size = {900.0f, 520.0f}}, kPanel);
+    ui::Round(panel, 36.0f, 0.15f);
     auto& edge = panel.gameObject().AddComponent<engine::Outline>();
     edge.effectColor = kPanelEdge;
     edge.effectDistance = {2.0f, -2.0f};
 
-    engine::Image& title =
-        ui::MakeImage(panel.gameObject(), "Title", {.anchor = Anchor::StretchTop, .size = {0.0f, 100.0f}}, kTitleBand);
+    // The title band sits inside the panel's round corners.
+    engine::Image& title = ui::MakeImage(panel.gameObject(), "Title",
+                                         {.anchor = Anchor::StretchTop, .pos = {0.0f, -10.0f}, .size = {-20.0f, 90.0f}}, kTitleBand);
+    ui::Round(title, 28.0f, 0.2f);
     engine::Label& titleText =
         ui::MakeLabel(title.gameObject(), "Text", {.anchor = Anchor::Stretch, .size = {-48.0f, 0.0f}}, {}, 42.0f);
     titleText.color = kTitleText;
@@ -154,14 +161,23 @@ AlertPopup& BuildAlert(engine::GameObject& canvas) {
 
 NotiPopup& BuildNotice(engine::GameObject& canvas) {
     engine::Image& strip =
-        ui::MakeImage(canvas, "NotiPopup", {.anchor = Anchor::Top, .pos = {0.0f, -170.0f}, .size = {1040.0f, 100.0f}},
+        ui::MakeImage(canvas, "NotiPopup", {.anchor = Anchor::Top, .pos = {0.0f, -280.0f}, .size = {1040.0f, 100.0f}},
                       kStrip);
     strip.raycastTarget = false;  // a notice never eats a tap
+    ui::Round(strip, 50.0f, 0.2f);
+    auto& rim = strip.gameObject().AddComponent<engine::Outline>();
+    rim.effectColor = kPanelEdge;
+    rim.effectDistance = {1.5f, -1.5f};
     NotiPopup& popup = strip.gameObject().AddComponent<NotiPopup>();
 
     engine::Label& message =
         ui::MakeLabel(strip.gameObject(), "Message", {.anchor = Anchor::Stretch, .size = {-60.0f, -12.0f}}, {}, 38.0f);
     message.SetAutoSize(true, 22.0f, 38.0f);
+    // A dark edge keeps red and other coloured notices readable on the strip.
+    auto& shade = message.gameObject().AddComponent<engine::Outline>();
+    shade.effectColor = Color{0.0f, 0.0f, 0.0f, 0.9f};
+    shade.effectDistance = {2.0f, -2.0f};
+    shade.shadowOnly = true;
 
     popup.messageLabel = &message;
     return popup;

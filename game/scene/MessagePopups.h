@@ -15,7 +15,8 @@
 //       Buttons                      the button row, its shown buttons centred side by side
 //         CancelButton (cancelBtn)   -> OnCancel; CancelButton/Text (cancelBtnLable)
 //         OkButton (okBtn)           -> OnOK; OkButton/Text (okBtnLabel)
-//   NotiPopup                        the notice strip near the top middle (lets touches through)
+//   NotiPopup                        the notice strip in the upper middle, under the boss's panel
+//                                    (lets touches through)
 //     Message (messageLabel)
 // Each popup hides itself before its first frame and registers as its class's instance.
 #pragma once

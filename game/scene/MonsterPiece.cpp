@@ -11,6 +11,7 @@
 #include "engine/ui/Build.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Shapes.h"
 #include "ui/UIManager.h"
 
 #include <string_view>
@@ -77,13 +78,22 @@ engine::Image& MakeGauge(engine::GameObject& parent, const ui::Layout& layout, C
 }
 
 MonsterHPUI& BuildMonsterHPUI(engine::GameObject& hud) {
-    engine::GameObject& panel = ui::MakeRect(hud, "MonsterHPUI", {.anchor = Anchor::BottomLeft, .size = {240, 34}});
-    ui::MakeImage(panel, "Back", {.anchor = Anchor::Stretch, .size = {0, 0}}, Color::FromBytes(20, 20, 24, 200))
-        .raycastTarget = false;
+    engine::GameObject& panel = ui::MakeRect(hud, "MonsterHPUI", {.anchor = Anchor::BottomLeft, .size = {280, 36}});
+    engine::Image& back = ui::MakeImage(panel, "Back", {.anchor = Anchor::Stretch, .size = {0, 0}}, Color::FromBytes(20, 20, 24, 210));
+    back.raycastTarget = false;
+    ui::Round(back, 12);
     engine::Image& gauge = MakeGauge(panel, {.anchor = Anchor::Stretch, .size = {-6, -6}}, Color::FromBytes(220, 50, 50));
-    engine::Label& label = ui::MakeLabel(panel, "Label", {.anchor = Anchor::Stretch, .size = {0, 0}}, "", 22);
+    ui::Round(gauge, 9, 0.25f);
+    engine::Label& label = ui::MakeLabel(panel, "Label", {.anchor = Anchor::Stretch, .size = {-12, 0}}, "", 22);
     label.color = Color::white;
     label.SetAlignment(engine::TextAlign::MiddleCenter);
+    // Hit points in the hundreds of 해 stay on one line: the text shrinks to fit the bar.
+    label.SetWrap(false);
+    label.SetAutoSize(true, 12, 22);
+    auto& shadow = label.gameObject().AddComponent<engine::Outline>();
+    shadow.effectColor = Color{0.0f, 0.0f, 0.0f, 0.8f};
+    shadow.effectDistance = {1.5f, -1.5f};
+    shadow.shadowOnly = true;
 
     MonsterHPUI& hp = panel.AddComponent<MonsterHPUI>();
     hp.hpGauge = &gauge;
@@ -92,19 +102,26 @@ MonsterHPUI& BuildMonsterHPUI(engine::GameObject& hud) {
 }
 
 MonsterHPUI& BuildBossHPUI(engine::GameObject& hud) {
-    engine::GameObject& panel = ui::MakeRect(hud, "BossHPUI", {.anchor = Anchor::Top, .pos = {0, -40}, .size = {760, 130}});
-    ui::MakeImage(panel, "Back", {.anchor = Anchor::Stretch, .size = {0, 0}}, Color::FromBytes(16, 12, 20, 210))
-        .raycastTarget = false;
+    // Under the stage label, which stays readable during the fight.
+    engine::GameObject& panel = ui::MakeRect(hud, "BossHPUI", {.anchor = Anchor::Top, .pos = {0, -122}, .size = {760, 130}});
+    engine::Image& back = ui::MakeImage(panel, "Back", {.anchor = Anchor::Stretch, .size = {0, 0}}, Color::FromBytes(16, 12, 20, 215));
+    back.raycastTarget = false;
+    ui::Round(back, 28, 0.15f);
     engine::Label& title = ui::MakeLabel(panel, "Title", {.anchor = Anchor::Top, .pos = {0, -6}, .size = {200, 30}}, "BOSS", 26);
     title.color = Color::FromBytes(255, 90, 70);
     title.SetAlignment(engine::TextAlign::MiddleCenter);
 
     engine::GameObject& bar = ui::MakeRect(panel, "HpBar", {.anchor = Anchor::Top, .pos = {0, -40}, .size = {720, 40}});
-    ui::MakeImage(bar, "HpBack", {.anchor = Anchor::Stretch, .size = {0, 0}}, Color::FromBytes(50, 40, 45)).raycastTarget = false;
+    engine::Image& hpBack = ui::MakeImage(bar, "HpBack", {.anchor = Anchor::Stretch, .size = {0, 0}}, Color::FromBytes(50, 40, 45));
+    hpBack.raycastTarget = false;
+    ui::Round(hpBack, 14);
     engine::Image& gauge = MakeGauge(bar, {.anchor = Anchor::Stretch, .size = {-6, -6}}, Color::FromBytes(200, 30, 40));
-    engine::Label& hpLabel = ui::MakeLabel(bar, "Label", {.anchor = Anchor::Stretch, .size = {0, 0}}, "", 26);
+    ui::Round(gauge, 11, 0.3f);
+    engine::Label& hpLabel = ui::MakeLabel(bar, "Label", {.anchor = Anchor::Stretch, .size = {-16, 0}}, "", 26);
     hpLabel.color = Color::white;
     hpLabel.SetAlignment(engine::TextAlign::MiddleCenter);
+    hpLabel.SetWrap(false);
+    hpLabel.SetAutoSize(true, 14, 26);
 
     const float timeLeft = -(MonsterHPUI::TIME_BAR_WIDTH / 2 + 60);
     ui::MakeImage(panel, "TimeBack",

@@ -3,7 +3,11 @@
 // plays by itself; the stage start plays the music (SoundManager::PlayBGM).
 //
 //   SoundManager& sound = BuildSoundManager(scene);
+//
+// BATTLE_MUSIC is the stage music's resource path (the main scene gives it to the stage flow).
 #pragma once
+
+inline constexpr char BATTLE_MUSIC[] = "Sounds/BGM_Battle";
 
 namespace engine {
 class Scene;

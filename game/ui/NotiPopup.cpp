@@ -32,6 +32,14 @@ void NotiPopup::ShowMessage(NotiMessage message) { ShowMessage(std::make_shared<
 
 engine::Routine NotiPopup::AutoClose(float seconds) {
     co_await engine::WaitForSeconds(seconds);
+    Close();
+}
+
+void NotiPopup::CloseNow() {
+    if (isShown()) Close();
+}
+
+void NotiPopup::Close() {
     const std::uint64_t shownBefore = shown_;
     if (currentMessage) {
         const std::function<void()> onComplete = currentMessage->onComplete;
@@ -40,11 +48,11 @@ engine::Routine NotiPopup::AutoClose(float seconds) {
     if (shown_ == shownBefore) {
         currentMessage = nullptr;
         Hide();
-        co_return;
+        return;
     }
     // The callback put up a notice of its own. This close still ends the waits of the notices
     // before it; the new notice keeps a wait of its own time, begun in this same frame.
-    if (!isActiveAndEnabled()) co_return;
+    if (!isActiveAndEnabled()) return;
     StopAllCoroutines();
     if (currentMessage && currentMessage->autoClose > 0.0f) StartCoroutine(AutoClose(currentMessage->autoClose));
 }

@@ -14,6 +14,8 @@
 //                     moment runs, and the popup clears currentMessage and hides, which cancels
 //                     every other wait. A replaced notice's wait is not cancelled: two notices 1 s
 //                     apart close together 0.5 s after the second, with the second's onComplete.
+//   CloseNow()        closes the notice shown at once, as if its wait had just ended (its onComplete
+//                     runs); nothing when hidden. The player's Escape (ui/PopupEscape.h).
 // A notice whose onComplete shows a new notice leaves the new one on screen: the close still ends
 // the waits of the earlier notices, and the new one closes by its own wait. A new shake first puts the strip back where it rests, so shakes never add up.
 #pragma once
@@ -54,9 +56,11 @@ public:
 
     void ShowMessage(std::shared_ptr<NotiMessage> message);
     void ShowMessage(NotiMessage message);
+    void CloseNow();
 
 private:
     engine::Routine AutoClose(float seconds);
+    void Close();
 
     engine::TweenHandle shake_;
     std::uint64_t shown_ = 0;  // counts ShowMessage calls

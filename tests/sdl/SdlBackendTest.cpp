@@ -82,9 +82,10 @@ protected:
     }
 
     // Makes the engine on an offscreen backend; fails the test with the backend's reason otherwise.
-    void Start(int width = kWidth, int height = kHeight) {
+    void Start(int width = kWidth, int height = kHeight, ResolutionRequests requests = ResolutionRequests::Apply) {
         SdlOptions o;
         o.offscreen = true;
+        o.resolutionRequests = requests;
         o.width = width;
         o.height = height;
         std::string error;
@@ -522,6 +523,23 @@ TEST_F(SdlBackendTest, PlatformRequests) {
     EXPECT_TRUE(backend_->audioDeviceOpen());
     EXPECT_EQ(backend_->audio().sampleRate(), 44100);
     EXPECT_EQ(backend_->audio().channels(), 2);
+}
+
+TEST_F(SdlBackendTest, KeepingThePlayersWindowRefusesTheGamesResolutionOnceLogged) {
+    Start(kWidth, kHeight, ResolutionRequests::KeepWindow);
+    ASSERT_NE(engine_, nullptr);
+    LogCapture log;
+    EXPECT_FALSE(backend_->SetResolution(1920, 1080, true));
+    EXPECT_FALSE(backend_->SetResolution(1920, 1080, true));
+    EXPECT_EQ(backend_->screenSize(), glm::ivec2(kWidth, kHeight));
+    EXPECT_EQ(log.Count(LogLevel::Info, "the game asks for 1920x1080 full screen; the window keeps the player's 640x360"), 1);
+    engine_->RunFrames(1);
+    std::vector<std::uint8_t> rgba;
+    glm::ivec2 size{0};
+    ASSERT_TRUE(backend_->ReadPixels(rgba, size));
+    EXPECT_EQ(size, glm::ivec2(kWidth, kHeight));
+    EXPECT_FALSE(backend_->fullscreen());
+    EXPECT_FALSE(backend_->SetFullscreen(true)) << "an offscreen picture has no screen to fill";
 }
 
 TEST(SdlBackendFonts, AMissingFontIsOneClearError) {

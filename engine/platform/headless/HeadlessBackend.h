@@ -6,6 +6,7 @@
 //   framesRendered()       how many frames reached Render
 //   screenSize()           1920x1080 unless set with SetResolution
 //   openedUrls(), screenSleepAllowed(), fullscreen()   what the game asked for
+//   textInputActive(), textInputArea()   whether an input field holds the keyboard, and where
 //   audio()                a RecordingMixer (44.1 kHz stereo): logs what played and moves the voices
 //                          on with the engine clock (RecordingMixer.h)
 #pragma once
@@ -33,6 +34,11 @@ public:
     }
     bool OpenURL(const std::string& url) override;
     RecordingMixer& audio() override { return audio_; }
+    void StartTextInput(const glm::vec4& area) override {
+        textInput_ = true;
+        textInputArea_ = area;
+    }
+    void StopTextInput() override { textInput_ = false; }
 
     void Push(InputEvent event) { queued_.push_back(std::move(event)); }
     void RequestQuit() { quit_ = true; }
@@ -40,6 +46,8 @@ public:
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
     bool screenSleepAllowed() const { return screenSleepAllowed_; }
     bool fullscreen() const { return fullscreen_; }
+    bool textInputActive() const { return textInput_; }
+    const glm::vec4& textInputArea() const { return textInputArea_; }
 
 private:
     std::vector<InputEvent> queued_;
@@ -50,6 +58,8 @@ private:
     bool quit_ = false;
     bool screenSleepAllowed_ = true;
     bool fullscreen_ = false;
+    bool textInput_ = false;
+    glm::vec4 textInputArea_{0.0f};
 };
 
 }  // namespace engine

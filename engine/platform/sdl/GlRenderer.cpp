@@ -259,26 +259,34 @@ void Cap(MeshBuilder& m, float y, float radius, int segments, float facing) {
     for (int s = 0; s < segments; ++s) m.Tri(centre, first + s, first + s + 1);
 }
 
-void BuildSphere(MeshBuilder& m) {
+// Detail levels of the round primitives: segments around, rings of a sphere, rings of a capsule's
+// end. A shape's level follows its size on screen (GlRenderer::MeshFor): a finger of the hero a few
+// pixels wide needs no 900 triangles, and on a software rasteriser triangles are the cost.
+struct Detail {
+    int segments, sphereRings, capsuleHalf;
+};
+constexpr std::array<Detail, 3> kDetails{{{28, 16, 8}, {18, 10, 5}, {10, 6, 3}}};
+
+void BuildSphere(MeshBuilder& m, const Detail& d) {
     std::vector<glm::vec4> profile;
-    const int rings = 16;
+    const int rings = d.sphereRings;
     for (int r = 0; r <= rings; ++r) {
         const float t = -kPi / 2 + kPi * r / rings;
         profile.push_back({0.5f * std::cos(t), 0.5f * std::sin(t), std::cos(t), std::sin(t)});
     }
-    Revolve(m, profile, 28);
+    Revolve(m, profile, d.segments);
 }
 
-void BuildCylinder(MeshBuilder& m) {
-    Revolve(m, {{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}}, 28);
-    Cap(m, 0.5f, 0.5f, 28, 1);
-    Cap(m, -0.5f, 0.5f, 28, -1);
+void BuildCylinder(MeshBuilder& m, const Detail& d) {
+    Revolve(m, {{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}}, d.segments);
+    Cap(m, 0.5f, 0.5f, d.segments, 1);
+    Cap(m, -0.5f, 0.5f, d.segments, -1);
 }
 
-void BuildCone(MeshBuilder& m) {
+void BuildCone(MeshBuilder& m, const Detail& d) {
     // Side normal of a cone of radius 0.5 and height 1: (1, 0.5) normalised in the profile plane.
-    Revolve(m, {{0.5f, -0.5f, 1, 0.5f}, {0.0f, 0.5f, 1, 0.5f}}, 28);
-    Cap(m, -0.5f, 0.5f, 28, -1);
+    Revolve(m, {{0.5f, -0.5f, 1, 0.5f}, {0.0f, 0.5f, 1, 0.5f}}, d.segments);
+    Cap(m, -0.5f, 0.5f, d.segments, -1);
 }
 
 void BuildPlane(MeshBuilder& m) {
@@ -290,10 +298,10 @@ void BuildPlane(MeshBuilder& m) {
 
 // A capsule whose height is `ratio` times its width, in the unit cube: once scaled to its size its
 // ends are round. Normals are those of the round shape mapped back into the unit space.
-void BuildCapsule(MeshBuilder& m, float ratio) {
+void BuildCapsule(MeshBuilder& m, float ratio, const Detail& d) {
     const float ry = 0.5f / ratio;  // the end's radius along unit y
     std::vector<glm::vec4> profile;
-    const int half = 8;
+    const int half = d.capsuleHalf;
     for (int r = 0; r <= half; ++r) {  // bottom end
         const float t = -kPi / 2 + (kPi / 2) * r / half;
         profile.push_back({0.5f * std::cos(t), -0.5f + ry + ry * std::sin(t), std::cos(t), std::sin(t) * ratio});
@@ -302,7 +310,7 @@ void BuildCapsule(MeshBuilder& m, float ratio) {
         const float t = (kPi / 2) * r / half;
         profile.push_back({0.5f * std::cos(t), 0.5f - ry + ry * std::sin(t), std::cos(t), std::sin(t) * ratio});
     }
-    Revolve(m, profile, 28);
+    Revolve(m, profile, d.segments);
 }
 
 void Fnv(std::uint64_t& h, const void* data, std::size_t n) {
@@ -429,17 +437,19 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::BuildMeshes() {
-    const int count = kCapsuleFirst + static_cast<int>(kCapsuleRatios.size());
+    const int kinds = kCapsuleFirst + static_cast<int>(kCapsuleRatios.size());
+    const int count = kinds * static_cast<int>(kDetails.size());
     meshes_.resize(count);
     for (int i = 0; i < count; ++i) {
         MeshBuilder b;
-        switch (i) {
+        const Detail& d = kDetails[static_cast<std::size_t>(i / kinds)];
+        switch (i % kinds) {
             case kBox: BuildBox(b); break;
-            case kSphere: BuildSphere(b); break;
-            case kCylinder: BuildCylinder(b); break;
-            case kCone: BuildCone(b); break;
+            case kSphere: BuildSphere(b, d); break;
+            case kCylinder: BuildCylinder(b, d); break;
+            case kCone: BuildCone(b, d); break;
             case kPlane: BuildPlane(b); break;
-            default: BuildCapsule(b, kCapsuleRatios[i - kCapsuleFirst]); break;
+            default: BuildCapsule(b, kCapsuleRatios[static_cast<std::size_t>(i % kinds - kCapsuleFirst)], d); break;
         }
         Mesh& m = meshes_[i];
         glGenVertexArrays(1, &m.vao);
@@ -466,21 +476,26 @@ void GlRenderer::BuildMeshes() {
     opaqueByMesh_.resize(count);
 }
 
-int GlRenderer::MeshFor(const MeshRenderer& r) const {
+int GlRenderer::MeshFor(const MeshRenderer& r, float pixels) const {
+    const int kinds = kCapsuleFirst + static_cast<int>(kCapsuleRatios.size());
+    // Pixels across the shape's widest extent on screen: full detail from 160, half from 48.
+    const int level = pixels >= 160.0f ? 0 : pixels >= 48.0f ? 1 : 2;
+    int kind = kBox;
     switch (r.primitive) {
-        case PrimitiveKind::Box: return kBox;
-        case PrimitiveKind::Sphere: return kSphere;
-        case PrimitiveKind::Cylinder: return kCylinder;
-        case PrimitiveKind::Cone: return kCone;
-        case PrimitiveKind::Plane: return kPlane;
+        case PrimitiveKind::Box: kind = kBox; break;
+        case PrimitiveKind::Sphere: kind = kSphere; break;
+        case PrimitiveKind::Cylinder: kind = kCylinder; break;
+        case PrimitiveKind::Cone: kind = kCone; break;
+        case PrimitiveKind::Plane: kind = kPlane; break;
         case PrimitiveKind::Capsule: {
             const float width = std::max(std::max(r.size.x, r.size.z), 1e-6f);
             const float ratio = std::clamp(r.size.y / width, kCapsuleRatios.front(), kCapsuleRatios.back());
             const int step = static_cast<int>(std::lround((ratio - kCapsuleRatios.front()) / 0.25f));
-            return kCapsuleFirst + step;
+            kind = kCapsuleFirst + step;
+            break;
         }
     }
-    return kBox;
+    return level * kinds + kind;
 }
 
 void GlRenderer::Render(Engine& engine, glm::ivec2 size) {
@@ -535,8 +550,11 @@ void GlRenderer::Render(Engine& engine, glm::ivec2 size) {
     stats_.labelTexturesCached = labels_.size();
 }
 
-void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
+void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2 size) {
     const glm::mat4 viewProj = camera.viewProjectionMatrix();
+    // Screen pixels per world unit at distance 1, for the shapes' detail levels.
+    const float pixelsPerUnit =
+        static_cast<float>(size.y) * 0.5f / std::max(std::tan(glm::radians(camera.fieldOfView) * 0.5f), 1e-4f);
     if (first && camera.clearFlags == Camera::ClearFlags::SolidColor) {
         const glm::vec4& c = camera.backgroundColor;
         glClearColor(c.r, c.g, c.b, 1.0f);
@@ -565,11 +583,14 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
         std::memcpy(inst.color, &r->color, sizeof inst.color);
         const bool translucent = r->color.a < 0.999f;
         if (translucent && r->color.a <= 0.0f) continue;
+        const glm::vec3 centre(m[3]);
+        const float extent = std::max({glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2])});
+        const float depth = std::max(glm::length(centre - eye), 1e-3f);
+        const int mesh = MeshFor(*r, extent / depth * pixelsPerUnit);
         if (translucent) {
-            const glm::vec3 centre(m[3]);
-            translucent_.push_back({glm::dot(centre - eye, centre - eye), MeshFor(*r), inst});
+            translucent_.push_back({glm::dot(centre - eye, centre - eye), mesh, inst});
         } else {
-            opaqueByMesh_[MeshFor(*r)].push_back(inst);
+            opaqueByMesh_[static_cast<std::size_t>(mesh)].push_back(inst);
         }
         ++stats_.meshes;
     }

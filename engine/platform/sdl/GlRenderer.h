@@ -6,7 +6,8 @@
 //   Render(engine, size)               one frame at `size` pixels:
 //     3D, for every enabled camera in rising depth: the first one clears to its sky (a vertical
 //       gradient that follows the view's pitch) or its solid colour, later ones clear only depth and
-//       draw over; then every enabled MeshRenderer on an active object whose layer the camera draws,
+//       draw over; then every enabled MeshRenderer on an active object whose layer the camera draws
+//       (round primitives at three detail levels by their size on screen),
 //       lit by a warm key light, a soft cool fill and a sky/ground ambient (opaque ones first, then
 //       the translucent ones blended far to near), and the live particles of every ParticleEffect as soft
 //       camera-facing quads, alpha blended. Meshes of one primitive go in one instanced draw.
@@ -106,7 +107,8 @@ private:
     };
 
     void BuildMeshes();
-    int MeshFor(const MeshRenderer& renderer) const;
+    // The mesh of a renderer's primitive at the detail its size on screen (pixels across) calls for.
+    int MeshFor(const MeshRenderer& renderer, float pixels) const;
     void DrawCamera(Engine& engine, Camera& camera, bool first, glm::ivec2 size);
     void DrawSky(const Camera& camera);
     void DrawMeshes(const glm::mat4& viewProj, bool translucent);
@@ -144,7 +146,7 @@ private:
     std::size_t uiCapacity_ = 0;
     unsigned whiteTexture_ = 0;
 
-    std::vector<Mesh> meshes_;                     // Box, Sphere, Cylinder, Cone, Plane, Capsules...
+    std::vector<Mesh> meshes_;                     // per detail level: Box, Sphere, Cylinder, Cone, Plane, Capsules...
     struct Translucent {
         float distance;  // squared, from the camera
         int mesh;

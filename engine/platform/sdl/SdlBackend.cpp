@@ -99,6 +99,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlOptions& options, std::s
 
 bool SdlBackend::Init(const SdlOptions& o, std::string& error) {
     offscreen_ = o.offscreen;
+    resolutionRequests_ = o.resolutionRequests;
+    fullscreenKeys_ = o.fullscreenKeys && !o.offscreen;
     if (offscreen_) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -129,17 +131,25 @@ bool SdlBackend::Init(const SdlOptions& o, std::string& error) {
     }
     window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!window_) {
-        error = fmt::format("cannot open a window with OpenGL ({}); `myriad sim` runs the game headless", SDL_GetError());
+        error = fmt::format(
+            "cannot open a window with OpenGL ({}); `myriad sim` runs the game headless and `myriad shot` draws a "
+            "picture offscreen",
+            SDL_GetError());
         return false;
     }
+    if (!offscreen_) SDL_SetWindowMinimumSize(window_, 640, 360);
+    SDL_StopTextInput();  // until an input field edits: no stray text, no input method window
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error = fmt::format("cannot make an OpenGL 3.3 core context ({})", SDL_GetError());
         return false;
     }
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-    if (SDL_GL_SetSwapInterval(o.vsync && !offscreen_ ? 1 : 0) != 0)
+    const bool synced = SDL_GL_SetSwapInterval(o.vsync && !offscreen_ ? 1 : 0) == 0 && o.vsync;
+    if (!synced && !offscreen_ && o.vsync)
         Log::Info("swap interval not set ({}): frames are not synchronised to the display", SDL_GetError());
+    // The cap also holds with vsync: some drivers accept the swap interval and never wait.
+    if (!offscreen_ && o.frameCap > 0) frameSeconds_ = 1.0 / o.frameCap;
 
     const std::filesystem::path regular = o.regularFont.empty() ? FontLibrary::DefaultRegularFont() : o.regularFont;
     const std::filesystem::path bold = o.boldFont.empty() ? FontLibrary::DefaultBoldFont() : o.boldFont;
@@ -184,6 +194,8 @@ bool SdlBackend::Init(const SdlOptions& o, std::string& error) {
             Log::Warning("no audio ({}): the game runs silent", SDL_GetError());
         }
     }
+    // Without a device the voices only move on with the clock: their samples are never made.
+    mixer_.SetPrepareClips(audioDevice_ != 0);
     fingers_.assign(10, -1);
     return true;
 }
@@ -313,6 +325,12 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                const SDL_Keycode sym = e.key.keysym.sym;
+                const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                if (fullscreenKeys_ && (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)))) {
+                    if (e.type == SDL_KEYDOWN && !e.key.repeat) SetFullscreen(!fullscreen());
+                    break;  // the window's key, not the game's
+                }
                 const int key = MapKey(e.key.keysym.sym);
                 if (key == 0) break;
                 ev.type = e.type == SDL_KEYDOWN ? InputEventType::KeyDown : InputEventType::KeyUp;
@@ -354,6 +372,12 @@ void SdlBackend::Render(Engine& engine) {
         haveFrame_ = true;
     }
     SDL_GL_SwapWindow(window_);
+    if (frameSeconds_ > 0.0) {
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - lastPresent_) / frequency;
+        if (lastPresent_ != 0 && elapsed < frameSeconds_) SDL_Delay(static_cast<Uint32>((frameSeconds_ - elapsed) * 1000.0));
+        lastPresent_ = SDL_GetPerformanceCounter();
+    }
 }
 
 void SdlBackend::ReadBound(std::vector<std::uint8_t>& rgba, glm::ivec2 size) {
@@ -395,7 +419,15 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
         Log::Error("no frame to save as {}", file.string());
         return false;
     }
-    if (!stbi_write_png(file.string().c_str(), size.x, size.y, 4, rgba.data(), size.x * 4)) {
+    // A frame is opaque: written as RGB, it takes a quarter less room.
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size.x) * size.y * 3);
+    for (std::size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) {
+        rgb[j] = rgba[i];
+        rgb[j + 1] = rgba[i + 1];
+        rgb[j + 2] = rgba[i + 2];
+    }
+    stbi_write_png_compression_level = 9;
+    if (!stbi_write_png(file.string().c_str(), size.x, size.y, 3, rgb.data(), size.x * 3)) {
         Log::Error("cannot write the picture {}", file.string());
         return false;
     }
@@ -405,6 +437,15 @@ bool SdlBackend::SaveScreenshot(const std::filesystem::path& file) {
 bool SdlBackend::SetResolution(int width, int height, bool fullscreen) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         Log::Warning("resolution {}x{} refused", width, height);
+        return false;
+    }
+    if (resolutionRequests_ == ResolutionRequests::KeepWindow) {
+        if (!resolutionLogged_) {
+            resolutionLogged_ = true;
+            Log::Info("the game asks for {}x{}{}; the window keeps the player's {}x{}{} (F11 or Alt+Enter: full screen)",
+                      width, height, fullscreen ? " full screen" : "", size_.x, size_.y,
+                      this->fullscreen() ? " full screen" : ", windowed");
+        }
         return false;
     }
     if (offscreen_) {
@@ -446,5 +487,34 @@ bool SdlBackend::OpenURL(const std::string& url) {
 }
 
 AudioOutput& SdlBackend::audio() { return *audioOut_; }
+
+bool SdlBackend::fullscreen() const {
+    return window_ && !offscreen_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool SdlBackend::SetFullscreen(bool on) {
+    if (offscreen_ || !window_) return false;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning("full screen switch refused: {}", SDL_GetError());
+        return false;
+    }
+    UpdateSize();
+    Log::Info("window: {} {}x{}", on ? "full screen" : "windowed", size_.x, size_.y);
+    return true;
+}
+
+void SdlBackend::StartTextInput(const glm::vec4& area) {
+    // The area is in drawable pixels; SDL places the candidates in window coordinates.
+    int ww = 0, wh = 0;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    const float sx = size_.x > 0 && ww > 0 ? static_cast<float>(ww) / size_.x : 1.0f;
+    const float sy = size_.y > 0 && wh > 0 ? static_cast<float>(wh) / size_.y : 1.0f;
+    SDL_Rect rect{static_cast<int>(area.x * sx), static_cast<int>(area.y * sy), static_cast<int>(area.z * sx),
+                  static_cast<int>(area.w * sy)};
+    SDL_SetTextInputRect(&rect);
+    SDL_StartTextInput();
+}
+
+void SdlBackend::StopTextInput() { SDL_StopTextInput(); }
 
 }  // namespace engine

@@ -140,4 +140,24 @@ TEST_F(InputFieldTest, EscapeRestoresAndPressingElsewhereEndsTheEdit) {
     EXPECT_EQ(field.text(), "<b>im");
 }
 
+TEST_F(InputFieldTest, ThePlatformsTextInputIsOnOnlyWhileTheFieldEdits) {
+    EXPECT_FALSE(backend().textInputActive());
+    ui::Click(field.gameObject());
+    Frames(1);
+    ASSERT_TRUE(backend().textInputActive());
+    // The input method's candidates go next to the field: its rect in window pixels (the canvas is
+    // the 1920x1080 screen, the field 600x80 in the middle).
+    EXPECT_EQ(backend().textInputArea(), glm::vec4(660, 500, 600, 80));
+
+    ui::PressKey(engine::Key::Return);
+    Frames(1);
+    EXPECT_FALSE(backend().textInputActive());
+
+    ui::Click(field.gameObject());
+    Frames(1);
+    ASSERT_TRUE(backend().textInputActive());
+    field.gameObject().SetActive(false);  // the popup closes under the edit
+    EXPECT_FALSE(backend().textInputActive());
+}
+
 }  // namespace

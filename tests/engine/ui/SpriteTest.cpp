@@ -4,6 +4,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/Sprite.h"
+#include "engine/ui/Shapes.h"
 
 using uitest::UiTest;
 
@@ -46,3 +47,26 @@ TEST_F(UiTest, PicturesLoadByPathWithTheirSizeAndMissingOnesAreReported) {
 }
 
 }  // namespace
+
+// Shapes made in code: rounded rectangles and discs, shared by size.
+TEST(ShapeSprites, RoundedCornersAreClearTheInsideIsSolidAndEqualShapesAreShared) {
+    const auto chip = engine::ui::RoundedRect({40, 20}, 8, 0.5f);
+    ASSERT_EQ(chip->rgba.size(), 40u * 20u * 4u);
+    auto alpha = [&](int x, int y) { return chip->rgba[(static_cast<std::size_t>(y) * 40 + x) * 4 + 3]; };
+    auto grey = [&](int x, int y) { return chip->rgba[(static_cast<std::size_t>(y) * 40 + x) * 4]; };
+    EXPECT_EQ(alpha(0, 0), 0) << "a corner";
+    EXPECT_EQ(alpha(20, 0), 255) << "the top edge";
+    EXPECT_EQ(alpha(0, 10), 255) << "the left edge";
+    EXPECT_EQ(alpha(20, 10), 255);
+    EXPECT_GT(alpha(2, 2), 0);
+    EXPECT_LT(alpha(2, 2), 255) << "the corner's edge is smooth";
+    EXPECT_GT(grey(20, 0), grey(20, 19)) << "shaded towards the bottom";
+    EXPECT_EQ(engine::ui::RoundedRect({40, 20}, 8, 0.5f), chip);
+    EXPECT_NE(engine::ui::RoundedRect({40, 20}, 4, 0.5f), chip);
+
+    const auto square = engine::ui::RoundedRect({10, 10}, 0);
+    for (std::size_t i = 3; i < square->rgba.size(); i += 4) EXPECT_EQ(square->rgba[i], 255);
+    const auto disc = engine::ui::Disc(16);
+    EXPECT_EQ(disc->rgba[3], 0);
+    EXPECT_EQ(disc->rgba[(8 * 16 + 8) * 4 + 3], 255);
+}

@@ -115,6 +115,16 @@ TEST_F(ContentTest, BrokenContentIsOneMessageNamingTheProblem) {
          "'game.version' is -1"},
         {"not a web page", [](const auto&, auto& player) { player.Set("game.updateURL", "file:///etc/passwd"); },
          "'game.updateURL'"},
+        {"missing monster model", [](const auto& root, auto&) { std::filesystem::remove(root / "models/Monsters/Wolf.json"); },
+         "the model 'Monsters/Wolf' named by monsterDB row"},
+        {"broken model recipe", [&](const auto& root, auto&) { write(root / "models/Monsters/Slime.json", "{\"parts\": 3}"); },
+         "the model 'Monsters/Slime' named by monsterDB row 1 cannot be used: Monsters/Slime"},
+        {"missing weapon model", [](const auto& root, auto&) { std::filesystem::remove(root / "models/Weapons/Sword05.json"); },
+         "the model 'Weapons/Sword05' named by the weapon list"},
+        {"missing icon", [](const auto& root, auto&) { std::filesystem::remove(root / "Icons/sword_05.png"); },
+         "the picture 'Icons/sword_05.png' named by itemDB row"},
+        {"unreadable thumbnail", [&](const auto& root, auto&) { write(root / "stage_thumb/3-4.png", "not a picture"); },
+         "stage_thumb/3-4.png' named by the stage list (stage 24) is not a readable PNG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

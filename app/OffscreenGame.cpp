@@ -1,0 +1,200 @@
+#include "app/OffscreenGame.h"
+
+#include "battle/BossResultPopup.h"
+#include "battle/GameManager.h"
+#include "battle/Monster.h"
+#include "player/UserDataManager.h"
+#include "scene/MainScene.h"
+#include "scene/VideoScreen.h"
+#include "ui/Messages.h"
+#include "ui/PopupBase.h"
+#include "ui/UIManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/sdl/SdlBackend.h"
+#include "engine/time/Engine.h"
+
+#include <fmt/format.h>
+
+#include <functional>
+
+namespace {
+
+// The feature popups of the HUD, by the name `--open` takes: the field that holds the popup and the
+// HUD's own way of opening it.
+struct FeaturePopup {
+    const char* name;
+    engine::Ref<PopupBase> UIManager::*field;
+    void (UIManager::*show)();
+};
+constexpr FeaturePopup kFeaturePopups[] = {
+    {"stage", &UIManager::stageSelectPopup, &UIManager::ShowStageSelectPopup},
+    {"upgrade", &UIManager::upgradePopup, &UIManager::ShowUpgradePopup},
+    {"inventory", &UIManager::inventoryPopup, &UIManager::ShowInventoryPopup},
+    {"gacha", &UIManager::gachaPopup, &UIManager::ShowGachaPopup},
+    {"myinfo", &UIManager::myInfoPopup, &UIManager::ShowMyInfoPopup},
+    {"artifact", &UIManager::artifactPopup, &UIManager::ShowArtifactPopup},
+    {"mission", &UIManager::missionPopup, &UIManager::ShowMissionPopup},
+    {"username", &UIManager::userNamePopup, &UIManager::ShowUserNameInputPopup},
+    {"rank", &UIManager::rankPopup, &UIManager::ShowRankPopup},
+    {"option", &UIManager::optionPopup, &UIManager::ShowOptionPopup},
+};
+
+// Seconds the picture waits after a popup opens, so its tweens have played.
+constexpr double kSettle = 0.6;
+
+}  // namespace
+
+const std::vector<ShotPopup>& OffscreenGame::Popups() {
+    static const std::vector<ShotPopup> popups = [] {
+        std::vector<ShotPopup> p = {
+            {"bossresult", "the boss result after a real boss kill (gold, rubies of a first clear, the video's 30x)"},
+            {"alert", "the cloud-save warning: a titled two-button alert with a coloured line"},
+            {"update", "the update alert: one button"},
+            {"notice", "a notice (\"저장성공.\")"},
+            {"error", "an error notice, red and shaken (\"아이템이 부족합니다.\")"},
+            {"loading", "the loading message with its backdrop (\"데이터 로드중.\")"},
+            {"sleep", "the sleep screen"},
+            {"video", "the rewarded video screen, a second in"},
+        };
+        for (const FeaturePopup& f : kFeaturePopups) p.push_back({f.name, "the HUD's popups of those names, once the scene has them"});
+        return p;
+    }();
+    return popups;
+}
+
+bool OffscreenGame::IsFeaturePopup(std::string_view name) {
+    for (const FeaturePopup& f : kFeaturePopups)
+        if (name == f.name) return true;
+    return false;
+}
+
+bool OffscreenGame::IsPopup(std::string_view name) {
+    for (const ShotPopup& p : Popups())
+        if (name == p.name) return true;
+    return false;
+}
+
+std::unique_ptr<OffscreenGame> OffscreenGame::Start(const OffscreenGameOptions& o, std::string& error) {
+    if (o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192) {
+        error = fmt::format("the picture size {}x{} is out of range (16 to 8192 pixels a side)", o.width, o.height);
+        return nullptr;
+    }
+    if (o.stage && (*o.stage < 0 || *o.stage > GameManager::LAST_STAGE_INDEX)) {
+        error = fmt::format("stage index {} is out of range (0 to {})", *o.stage, GameManager::LAST_STAGE_INDEX);
+        return nullptr;
+    }
+    engine::SdlOptions sdl;
+    sdl.offscreen = true;
+    sdl.width = o.width;
+    sdl.height = o.height;
+    sdl.audio = o.audio;
+    sdl.resolutionRequests = engine::ResolutionRequests::KeepWindow;
+    auto backend = engine::SdlBackend::Create(sdl, error);
+    if (!backend) return nullptr;
+
+    std::unique_ptr<OffscreenGame> game(new OffscreenGame());
+    game->backend_ = backend.get();
+    engine::EngineOptions eo = engine::EngineOptions::Headless(1.0 / 60.0, o.seed);
+    eo.backend = std::move(backend);
+    eo.rewardedVideo = std::make_unique<engine::ScreenRewardedVideo>(GameVideoScreen());
+    game->engine_ = std::make_unique<engine::Engine>(std::move(eo));
+
+    game->engine_->LoadScene([](engine::Scene& scene) { BuildMainScene(scene, {.isAutoSave = false}); });
+    // The scene is built and awake, its start-up not run yet: the record can still be set up.
+    if (o.stage || !o.playerName.empty()) {
+        UserDataManager& user = UserDataManager::instance();
+        if (!o.playerName.empty() && user.userInfo().userName.empty()) user.userInfo().userName = o.playerName;
+        if (o.stage) user.SetCurrentStageIndex(*o.stage);  // saves
+        else user.SaveData();
+    }
+    return game;
+}
+
+OffscreenGame::~OffscreenGame() = default;
+
+void OffscreenGame::RunFor(double seconds) {
+    if (seconds > 0.0) engine_->RunFor(seconds);
+    engine_->Frame();
+}
+
+bool OffscreenGame::WaitForMonster(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
+        if (!GameManager::IsCreated() || !GameManager::instance().monster) return false;
+        const Monster& m = *GameManager::instance().monster;
+        if (m.isMonsterReady && m.gameObject().activeInHierarchy()) return true;
+        engine_->Frame();
+    }
+    return false;
+}
+
+bool OffscreenGame::ChallengeBoss(std::string& error) {
+    if (!WaitForMonster(5.0)) {
+        error = "no monster stood on the battlefield within 5 s of game time";
+        return false;
+    }
+    GameManager::instance().TryBossMob();
+    engine_->Frame();
+    if (!WaitForMonster(5.0) || !GameManager::instance().monster->isBossMob) {
+        error = "the boss did not come out within 5 s of game time";
+        return false;
+    }
+    return true;
+}
+
+bool OffscreenGame::Open(std::string_view popup, std::string& error) {
+    if (!IsPopup(popup)) {
+        error = fmt::format("no popup named '{}'", popup);
+        return false;
+    }
+    UIManager& ui = UIManager::instance();
+    if (popup == "bossresult") {
+        if (!ChallengeBoss(error)) return false;
+        Monster& boss = *GameManager::instance().monster;
+        const BigInteger blow = boss.curHP;
+        boss.ApplyDemage(blow, false);   // the final blow: the boss result opens
+        engine_->Frame();
+        if (!ui.bossResultPopup || !ui.bossResultPopup->isShown()) {
+            error = "the boss died but its result did not open";
+            return false;
+        }
+    } else if (popup == "alert") {
+        QueueConfirmation("경고",
+                          "서버 저장시에 기존에 서버에 저장된\n 모든데이터는 없어지며, <color=red>복구가 불가능</color>합니다.\n"
+                          "기기변경등의 특별한 경우에만 사용하세요.\n 클라우드 저장을 하시겠습니까?",
+                          {});
+    } else if (popup == "update") {
+        QueueAlert("클라이언트를 업데이트 해주세요.", {}, {}, "업데이트");
+    } else if (popup == "notice") {
+        ShowNotice("저장성공.");
+    } else if (popup == "error") {
+        ShowErrorNotice("아이템이 부족합니다.");
+    } else if (popup == "loading") {
+        ShowLoadingMessage("데이터 로드중.", 0.3f);
+    } else if (popup == "sleep") {
+        ui.SetSleepMode(true, true);
+    } else if (popup == "video") {
+        engine_->rewardedVideo().Show("stageClear", nullptr);
+        RunFor(1.0);
+    } else {
+        for (const FeaturePopup& f : kFeaturePopups) {
+            if (popup != f.name) continue;
+            if (!(ui.*f.field)) {
+                error = fmt::format("the popup '{}' is not in this build's scene yet", popup);
+                return false;
+            }
+            (ui.*f.show)();
+        }
+    }
+    RunFor(kSettle);
+    return true;
+}
+
+bool OffscreenGame::SavePicture(const std::filesystem::path& file, std::string& error) {
+    if (!backend_->SaveScreenshot(file)) {
+        error = fmt::format("cannot write the picture {}", file.string());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,75 @@
+// OffscreenGame: the real main scene drawn by the real renderer into an offscreen framebuffer (SDL's
+// offscreen video driver over Mesa's EGL: no X server), at fixed frames. `myriad shot` takes its
+// pictures with it; the screenshot test and the battle benchmark run it the same way.
+//
+//   LoadContent(...) and engine::Prefs::Use(store) first (the caller keeps both for the game's life)
+//   std::string error;
+//   auto game = OffscreenGame::Start({.width = 1280, .height = 720, .stage = 25}, error);
+//   game->RunFor(3.0);                  game seconds at 1/60 s frames
+//   game->Open("bossresult", error);    a popup put up the way the game puts it up (Popups())
+//   game->SavePicture("battle.png", error);
+//
+// Start sets the record up first when asked (the stage index, a stand-in player name for a record
+// without one), then builds the main scene with the periodic saves off; the game's request for
+// 1920x1080 full screen leaves the framebuffer at the size asked for. The rewarded video is the
+// desktop's video screen (scene/VideoScreen.h).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Engine;
+class SdlBackend;
+}  // namespace engine
+
+struct OffscreenGameOptions {
+    int width = 1920;
+    int height = 1080;
+    std::optional<int> stage;     // stage index 0..79 stored in the record before the start
+    std::string playerName;       // stored in the record when it has no name (empty: left alone)
+    std::uint32_t seed = 1;
+    bool audio = false;           // open the (dummy) audio device
+};
+
+struct ShotPopup {
+    const char* name;
+    const char* what;
+};
+
+class OffscreenGame {
+public:
+    static std::unique_ptr<OffscreenGame> Start(const OffscreenGameOptions& options, std::string& error);
+    ~OffscreenGame();
+    OffscreenGame(const OffscreenGame&) = delete;
+    OffscreenGame& operator=(const OffscreenGame&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    engine::SdlBackend& backend() { return *backend_; }
+
+    // Game seconds at fixed 1/60 s frames, then one more frame, so a picture follows the time.
+    void RunFor(double seconds);
+    // The stage boss is called and stands ready to fight (at most a few seconds of frames).
+    bool ChallengeBoss(std::string& error);
+    // Puts up one of Popups() as the game does; false with the reason (an unknown name, a popup this
+    // build's scene lacks).
+    bool Open(std::string_view popup, std::string& error);
+    bool SavePicture(const std::filesystem::path& file, std::string& error);
+
+    // What Open knows, in the order `myriad shot --help` lists them.
+    static const std::vector<ShotPopup>& Popups();
+    static bool IsPopup(std::string_view name);
+    static bool IsFeaturePopup(std::string_view name);   // one of the HUD's feature popups
+
+private:
+    OffscreenGame() = default;
+    bool WaitForMonster(double seconds);
+
+    std::unique_ptr<engine::Engine> engine_;
+    engine::SdlBackend* backend_ = nullptr;
+};

@@ -1,0 +1,37 @@
+// myriad shot: one picture of the running game, drawn offscreen by the real renderer.
+//
+//   myriad shot --out F.png [--seconds N] [--open POPUP] [--width W --height H] [--stage K] [--boss]
+//               [--verbose]
+//
+// The real main scene runs N game seconds (3 by default) at fixed 1/60 s frames; with --boss the
+// stage boss is then called and fought for 1.5 s; then the popup is put up (OffscreenGame::Popups)
+// and the frame is written as PNG. Without a display the offscreen
+// video driver needs no X server (SDL_VIDEODRIVER=offscreen and SDL_AUDIODRIVER=dummy are set when
+// unset). The game plays in a temporary data folder, removed afterwards, with a stand-in player name
+// so no name is asked for; only --data-dir points it at a save of the player's (and then --stage
+// changes that save's stage).
+#pragma once
+
+#include "app/StartCheck.h"
+
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+struct ShotOptions {
+    std::string out;
+    double seconds = 3.0;
+    std::string open;
+    int width = 1920;
+    int height = 1080;
+    std::optional<int> stage;
+    bool boss = false;
+    bool verbose = false;   // the game's log on the console (else it is not shown)
+};
+
+CLI::App* AddShotCommand(CLI::App& app, ShotOptions& options);
+// `dataDir`: the --data-dir flag; "" plays in a temporary data folder.
+int Shot(const ShotOptions& options, const std::string& dataDir, const PrepareStartFn& prepare);

@@ -1,0 +1,121 @@
+#include "ui/PopupEscape.h"
+
+#include "battle/BossResultPopup.h"
+#include "ui/AlertPopup.h"
+#include "ui/LoadingPopup.h"
+#include "ui/NotiPopup.h"
+#include "ui/PopupBase.h"
+#include "ui/UIManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
+#include "engine/time/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+std::unordered_map<std::type_index, EscapeRule>& Rules() {
+    static std::unordered_map<std::type_index, EscapeRule> rules = {
+        {std::type_index(typeid(AlertPopup)), EscapeRule::Cancel},
+        {std::type_index(typeid(BossResultPopup)), EscapeRule::Stay},
+        {std::type_index(typeid(LoadingPopup)), EscapeRule::Stay},
+    };
+    return rules;
+}
+
+// The popups under `t`, in drawing order (parents before children, siblings in order).
+void CollectPopups(engine::Transform& t, std::vector<PopupBase*>& out) {
+    if (!t.gameObject().activeInHierarchy()) return;
+    if (PopupBase* popup = t.gameObject().GetComponent<PopupBase>()) out.push_back(popup);
+    for (engine::Transform* child : t.children()) CollectPopups(*child, out);
+}
+
+}  // namespace
+
+void PopupEscape::SetRule(std::type_index popupType, EscapeRule rule) { Rules()[popupType] = rule; }
+
+EscapeRule PopupEscape::RuleFor(const PopupBase& popup) {
+    const auto found = Rules().find(std::type_index(typeid(popup)));
+    return found == Rules().end() ? EscapeRule::Hide : found->second;
+}
+
+void PopupEscape::OnEnable() {
+    engine::Ref<PopupEscape> self = this;
+    handler_ = gameObject().scene().system().engine().AddInputHandler([self](const engine::InputEvent& e) {
+        if (e.type != engine::InputEventType::KeyDown || e.key != engine::Key::Escape) return;
+        if (PopupEscape* escape = self.get(); escape && escape->isActiveAndEnabled()) escape->OnEscape();
+    });
+}
+
+void PopupEscape::OnDisable() {
+    if (handler_) gameObject().scene().system().engine().RemoveInputHandler(handler_);
+    handler_ = 0;
+}
+
+void PopupEscape::LateUpdate() { fieldHadKeyboard_ = FieldHasKeyboard(); }
+
+bool PopupEscape::FieldHasKeyboard() const {
+    engine::EventSystem* events = engine::EventSystem::Find(gameObject().scene().system().engine());
+    if (!events || !events->selected()) return false;
+    const engine::InputField* field = events->selected()->GetComponent<engine::InputField>();
+    return field && field->isFocused();
+}
+
+bool PopupEscape::OnEscape() {
+    engine::Engine& engine = gameObject().scene().system().engine();
+    // The input method's Escape belongs to the field, even when the field has just let go of it.
+    if (fieldHadKeyboard_ || FieldHasKeyboard()) return false;
+    if (engine.rewardedVideo().isShowing()) return false;
+
+    if (UIManager::IsCreated()) {
+        UIManager& ui = UIManager::instance();
+        if (ui.fadeOutImage && ui.fadeOutImage->gameObject().activeInHierarchy() && ui.fadeOutImage->raycastTarget &&
+            ui.fadeOutImage->enabled())
+            return false;
+        if (ui.isSleepMode()) {
+            ui.SetSleepMode(false);
+            return true;
+        }
+    }
+
+    // Every shown popup, in drawing order over the canvases from the bottom up.
+    std::vector<PopupBase*> popups;
+    if (engine::EventSystem* events = engine::EventSystem::Find(engine)) {
+        const std::vector<engine::Canvas*>& canvases = events->canvases();   // top first
+        for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) CollectPopups((*it)->transform(), popups);
+    }
+    NotiPopup* notice = nullptr;
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        PopupBase& popup = **it;
+        if (auto* noti = dynamic_cast<NotiPopup*>(&popup)) {
+            if (!notice) notice = noti;
+            continue;
+        }
+        switch (RuleFor(popup)) {
+            case EscapeRule::Hide:
+                popup.Hide();
+                return true;
+            case EscapeRule::Cancel: {
+                auto* alert = dynamic_cast<AlertPopup*>(&popup);
+                if (alert && alert->currentMessage && alert->cancelBtn && alert->cancelBtn->gameObject().activeSelf()) {
+                    alert->OnCancel();
+                    return true;
+                }
+                return false;
+            }
+            case EscapeRule::Stay: return false;
+        }
+    }
+    if (notice) {
+        notice->CloseNow();
+        return true;
+    }
+    return false;
+}
