@@ -27,8 +27,8 @@
 namespace engine {
 namespace {
 
-// Mesh slots: the five fixed primitives, then capsules by height / width ratio.
-enum : int { kBox, kSphere, kCylinder, kCone, kPlane, kCapsuleFirst };
+// Mesh slots: the fixed primitives, then capsules by height / width ratio.
+enum : int { kBox, kSphere, kCylinder, kCone, kPlane, kPyramid, kOctahedron, kIcosahedron, kCapsuleFirst };
 constexpr std::array<float, 13> kCapsuleRatios{1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.25f, 2.5f,
                                                2.75f, 3.0f, 3.25f, 3.5f, 3.75f, 4.0f};
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -47,11 +47,13 @@ uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
+out float vEmission;
 void main() {
     vec4 world = iModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vNormal = mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal;
     vColor = iColor;
+    vEmission = iN0.w;  // the normal matrix's padding carries the emission
     gl_Position = uViewProj * world;
 }
 )";
@@ -60,7 +62,10 @@ const char* kMeshFs = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
+in float vEmission;
 uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, on (0 or 1)
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -74,7 +79,9 @@ void main() {
     vec3 light = ambient + keyColor * max(dot(n, keyDir), 0.0) + fillColor * max(dot(n, fillDir), 0.0);
     vec3 h = normalize(keyDir + toEye);
     float shine = pow(max(dot(n, h), 0.0), 32.0) * 0.10;
-    fragColor = vec4(vColor.rgb * light + vec3(shine), vColor.a);
+    vec3 c = mix(vColor.rgb * light + vec3(shine), vColor.rgb, clamp(vEmission, 0.0, 1.0));
+    float fog = uFog.z * clamp((length(uCameraPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, fog), vColor.a);
 }
 )";
 
@@ -109,11 +116,15 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uFog;  // start, end, on (0 or 1)
 out vec2 vUv;
 out vec4 vColor;
+out float vFog;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vFog = uFog.z * clamp((length(uCameraPos - aPos) - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -121,12 +132,14 @@ void main() {
 const char* kParticleFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+in float vFog;
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     float d = length(vUv * 2.0 - 1.0);
     float a = 1.0 - smoothstep(0.55, 1.0, d);
     if (a <= 0.0) discard;
-    fragColor = vec4(vColor.rgb, vColor.a * a);
+    fragColor = vec4(mix(vColor.rgb, uFogColor, vFog), vColor.a * a);
 }
 )";
 
@@ -288,6 +301,39 @@ void BuildPlane(MeshBuilder& m) {
     m.Quad(a, b, c, d);
 }
 
+// A mesh of flat faces: every triangle gets its own vertices with the face's normal, turned away
+// from the centre.
+void FlatTriangles(MeshBuilder& m, const std::vector<glm::vec3>& corners, const std::vector<std::array<int, 3>>& faces) {
+    for (const auto& f : faces) {
+        const glm::vec3 a = corners[f[0]], b = corners[f[1]], c = corners[f[2]];
+        glm::vec3 n = glm::cross(b - a, c - a);
+        if (glm::dot(n, a + b + c) < 0.0f) n = -n;
+        m.Tri(m.Vertex(a, n), m.Vertex(b, n), m.Vertex(c, n));
+    }
+}
+
+void BuildPyramid(MeshBuilder& m) {
+    FlatTriangles(m, {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, 0.5f}, {-0.5f, -0.5f, 0.5f}, {0, 0.5f, 0}},
+                  {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {0, 2, 1}, {0, 3, 2}});
+}
+
+void BuildOctahedron(MeshBuilder& m) {
+    FlatTriangles(m, {{0.5f, 0, 0}, {-0.5f, 0, 0}, {0, 0.5f, 0}, {0, -0.5f, 0}, {0, 0, 0.5f}, {0, 0, -0.5f}},
+                  {{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0}, {0, 3, 4}, {4, 3, 1}, {1, 3, 5}, {5, 3, 0}});
+}
+
+// The twelve corners (0, ±1, ±phi) and their turns, scaled so the ball touches the unit cube's faces.
+void BuildIcosahedron(MeshBuilder& m) {
+    const float p = (1.0f + std::sqrt(5.0f)) / 2.0f;
+    const float a = 0.5f / p, b = 0.5f;
+    FlatTriangles(m,
+                  {{-a, b, 0}, {a, b, 0}, {-a, -b, 0}, {a, -b, 0}, {0, -a, b}, {0, a, b}, {0, -a, -b}, {0, a, -b},
+                   {b, 0, -a}, {b, 0, a}, {-b, 0, -a}, {-b, 0, a}},
+                  {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4}, {11, 10, 2}, {10, 7, 6},
+                   {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8}, {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10},
+                   {8, 6, 7}, {9, 8, 1}});
+}
+
 // A capsule whose height is `ratio` times its width, in the unit cube: once scaled to its size its
 // ends are round. Normals are those of the round shape mapped back into the unit space.
 void BuildCapsule(MeshBuilder& m, float ratio) {
@@ -363,6 +409,8 @@ bool GlRenderer::Init(std::string& error) {
     if (!uiProgram_) return false;
     meshViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");
     meshCameraPos_ = glGetUniformLocation(meshProgram_, "uCameraPos");
+    meshFogColor_ = glGetUniformLocation(meshProgram_, "uFogColor");
+    meshFog_ = glGetUniformLocation(meshProgram_, "uFog");
     skyRight_ = glGetUniformLocation(skyProgram_, "uRight");
     skyUp_ = glGetUniformLocation(skyProgram_, "uUp");
     skyForward_ = glGetUniformLocation(skyProgram_, "uForward");
@@ -370,6 +418,9 @@ bool GlRenderer::Init(std::string& error) {
     skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
     skyGround_ = glGetUniformLocation(skyProgram_, "uGround");
     particleViewProj_ = glGetUniformLocation(particleProgram_, "uViewProj");
+    particleCameraPos_ = glGetUniformLocation(particleProgram_, "uCameraPos");
+    particleFogColor_ = glGetUniformLocation(particleProgram_, "uFogColor");
+    particleFog_ = glGetUniformLocation(particleProgram_, "uFog");
     uiScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
     uiTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
 
@@ -439,6 +490,9 @@ void GlRenderer::BuildMeshes() {
             case kCylinder: BuildCylinder(b); break;
             case kCone: BuildCone(b); break;
             case kPlane: BuildPlane(b); break;
+            case kPyramid: BuildPyramid(b); break;
+            case kOctahedron: BuildOctahedron(b); break;
+            case kIcosahedron: BuildIcosahedron(b); break;
             default: BuildCapsule(b, kCapsuleRatios[i - kCapsuleFirst]); break;
         }
         Mesh& m = meshes_[i];
@@ -473,6 +527,9 @@ int GlRenderer::MeshFor(const MeshRenderer& r) const {
         case PrimitiveKind::Cylinder: return kCylinder;
         case PrimitiveKind::Cone: return kCone;
         case PrimitiveKind::Plane: return kPlane;
+        case PrimitiveKind::Pyramid: return kPyramid;
+        case PrimitiveKind::Octahedron: return kOctahedron;
+        case PrimitiveKind::Icosahedron: return kIcosahedron;
         case PrimitiveKind::Capsule: {
             const float width = std::max(std::max(r.size.x, r.size.z), 1e-6f);
             const float ratio = std::clamp(r.size.y / width, kCapsuleRatios.front(), kCapsuleRatios.back());
@@ -562,6 +619,7 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
             inst.normal[c * 4 + 2] = n[c].z;
             inst.normal[c * 4 + 3] = 0.0f;
         }
+        inst.normal[3] = r->emission;
         std::memcpy(inst.color, &r->color, sizeof inst.color);
         const bool translucent = r->color.a < 0.999f;
         if (translucent && r->color.a <= 0.0f) continue;
@@ -579,6 +637,9 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
     glUseProgram(meshProgram_);
     glUniformMatrix4fv(meshViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3f(meshCameraPos_, eye.x, eye.y, eye.z);
+    const glm::vec3 fog(camera.fogStartDistance, camera.fogEndDistance, camera.fog ? 1.0f : 0.0f);
+    glUniform3f(meshFogColor_, camera.fogColor.r, camera.fogColor.g, camera.fogColor.b);
+    glUniform3f(meshFog_, fog.x, fog.y, fog.z);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     DrawMeshes(viewProj, false);
@@ -605,9 +666,9 @@ void GlRenderer::DrawSky(const Camera& camera) {
     glUniform3f(skyRight_, r.x, r.y, r.z);
     glUniform3f(skyUp_, u.x, u.y, u.z);
     glUniform3f(skyForward_, f.x, f.y, f.z);
-    glUniform3f(skyTop_, 0.27f, 0.50f, 0.86f);
-    glUniform3f(skyHorizon_, 0.80f, 0.89f, 0.97f);
-    glUniform3f(skyGround_, 0.58f, 0.62f, 0.64f);
+    glUniform3f(skyTop_, camera.skyTopColor.r, camera.skyTopColor.g, camera.skyTopColor.b);
+    glUniform3f(skyHorizon_, camera.skyHorizonColor.r, camera.skyHorizonColor.g, camera.skyHorizonColor.b);
+    glUniform3f(skyGround_, camera.skyGroundColor.r, camera.skyGroundColor.g, camera.skyGroundColor.b);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
@@ -681,6 +742,10 @@ void GlRenderer::DrawParticles(const Camera& camera, const glm::mat4& viewProj) 
            particleVerts_.size() * sizeof(ParticleVertex));
     glUseProgram(particleProgram_);
     glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    const glm::vec3 eye = camera.transform().position();
+    glUniform3f(particleCameraPos_, eye.x, eye.y, eye.z);
+    glUniform3f(particleFogColor_, camera.fogColor.r, camera.fogColor.g, camera.fogColor.b);
+    glUniform3f(particleFog_, camera.fogStartDistance, camera.fogEndDistance, camera.fog ? 1.0f : 0.0f);
     glBindVertexArray(particleVao_);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size()));
     ++stats_.drawCalls;

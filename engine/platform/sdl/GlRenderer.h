@@ -5,11 +5,13 @@
 //                                      nullptr and a one-line error when GL refuses
 //   Render(engine, size)               one frame at `size` pixels:
 //     3D, for every enabled camera in rising depth: the first one clears to its sky (a vertical
-//       gradient that follows the view's pitch) or its solid colour, later ones clear only depth and
-//       draw over; then every enabled MeshRenderer on an active object whose layer the camera draws,
-//       lit by a warm key light, a soft cool fill and a sky/ground ambient (opaque ones first, then
+//       gradient of the camera's sky colours that follows the view's pitch) or its solid colour,
+//       later ones clear only depth and draw over; then every enabled MeshRenderer on an active
+//       object whose layer the camera draws, lit by a warm key light, a soft cool fill and a
+//       sky/ground ambient and mixed towards its own colour by its emission (opaque ones first, then
 //       the translucent ones blended far to near), and the live particles of every ParticleEffect as soft
-//       camera-facing quads, alpha blended. Meshes of one primitive go in one instanced draw.
+//       camera-facing quads, alpha blended; both faded into the camera's fog when it has one.
+//       Meshes of one primitive go in one instanced draw.
 //     interface, every enabled canvas from the bottom up (EventSystem::canvases() reversed): the
 //       canvas's draw list (Canvas::CollectDrawItems) in order, scaled to the screen by the canvas's
 //       own scale factor; images as solid colour or sprite texture with fill amount (horizontal,
@@ -131,9 +133,9 @@ private:
     std::uint64_t frame_ = 0;
 
     unsigned meshProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, uiProgram_ = 0;
-    int meshViewProj_ = -1, meshCameraPos_ = -1;
+    int meshViewProj_ = -1, meshCameraPos_ = -1, meshFogColor_ = -1, meshFog_ = -1;
     int skyRight_ = -1, skyUp_ = -1, skyForward_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
-    int particleViewProj_ = -1;
+    int particleViewProj_ = -1, particleCameraPos_ = -1, particleFogColor_ = -1, particleFog_ = -1;
     int uiScreen_ = -1, uiTexture_ = -1;
     unsigned emptyVao_ = 0;
     unsigned instanceVbo_ = 0;
