@@ -27,10 +27,23 @@
 namespace engine {
 namespace {
 
-// Mesh slots: the fixed primitives, then capsules by height / width ratio.
-enum : int { kBox, kSphere, kCylinder, kCone, kPlane, kPyramid, kOctahedron, kIcosahedron, kCapsuleFirst };
+// Mesh slots: the flat-faced primitives, then the round ones (sphere, cylinder, cone and capsules
+// by height / width ratio) at three levels of detail: fine, medium and coarse.
+enum : int { kBox, kPlane, kPyramid, kOctahedron, kIcosahedron, kRoundFirst };
 constexpr std::array<float, 13> kCapsuleRatios{1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.25f, 2.5f,
                                                2.75f, 3.0f, 3.25f, 3.5f, 3.75f, 4.0f};
+constexpr int kCapsuleCount = static_cast<int>(kCapsuleRatios.size());
+enum : int { kSphereAt, kCylinderAt, kConeAt, kCapsuleAt, kRoundPerLevel = kCapsuleAt + kCapsuleCount };
+constexpr int kLevels = 3;
+constexpr int kMeshCount = kRoundFirst + kLevels * kRoundPerLevel;
+// Round meshes by level: segments around, and rings of a sphere (half of them for each end of a
+// capsule); a round primitive is drawn at the first level whose size on screen (its largest
+// diameter, in pixels) it reaches.
+constexpr struct {
+    int segments, rings;
+    float fromPixels;
+} kLevel[kLevels] = {{28, 16, 220.0f}, {18, 10, 56.0f}, {10, 6, 0.0f}};
+constexpr int Round(int level, int at) { return kRoundFirst + level * kRoundPerLevel + at; }
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr std::uint64_t kLabelKeepFrames = 120;
 constexpr std::uint64_t kSpriteKeepFrames = 600;
@@ -272,26 +285,25 @@ void Cap(MeshBuilder& m, float y, float radius, int segments, float facing) {
     for (int s = 0; s < segments; ++s) m.Tri(centre, first + s, first + s + 1);
 }
 
-void BuildSphere(MeshBuilder& m) {
+void BuildSphere(MeshBuilder& m, int rings, int segments) {
     std::vector<glm::vec4> profile;
-    const int rings = 16;
     for (int r = 0; r <= rings; ++r) {
         const float t = -kPi / 2 + kPi * r / rings;
         profile.push_back({0.5f * std::cos(t), 0.5f * std::sin(t), std::cos(t), std::sin(t)});
     }
-    Revolve(m, profile, 28);
+    Revolve(m, profile, segments);
 }
 
-void BuildCylinder(MeshBuilder& m) {
-    Revolve(m, {{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}}, 28);
-    Cap(m, 0.5f, 0.5f, 28, 1);
-    Cap(m, -0.5f, 0.5f, 28, -1);
+void BuildCylinder(MeshBuilder& m, int segments) {
+    Revolve(m, {{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}}, segments);
+    Cap(m, 0.5f, 0.5f, segments, 1);
+    Cap(m, -0.5f, 0.5f, segments, -1);
 }
 
-void BuildCone(MeshBuilder& m) {
+void BuildCone(MeshBuilder& m, int segments) {
     // Side normal of a cone of radius 0.5 and height 1: (1, 0.5) normalised in the profile plane.
-    Revolve(m, {{0.5f, -0.5f, 1, 0.5f}, {0.0f, 0.5f, 1, 0.5f}}, 28);
-    Cap(m, -0.5f, 0.5f, 28, -1);
+    Revolve(m, {{0.5f, -0.5f, 1, 0.5f}, {0.0f, 0.5f, 1, 0.5f}}, segments);
+    Cap(m, -0.5f, 0.5f, segments, -1);
 }
 
 void BuildPlane(MeshBuilder& m) {
@@ -336,10 +348,9 @@ void BuildIcosahedron(MeshBuilder& m) {
 
 // A capsule whose height is `ratio` times its width, in the unit cube: once scaled to its size its
 // ends are round. Normals are those of the round shape mapped back into the unit space.
-void BuildCapsule(MeshBuilder& m, float ratio) {
+void BuildCapsule(MeshBuilder& m, float ratio, int half, int segments) {
     const float ry = 0.5f / ratio;  // the end's radius along unit y
     std::vector<glm::vec4> profile;
-    const int half = 8;
     for (int r = 0; r <= half; ++r) {  // bottom end
         const float t = -kPi / 2 + (kPi / 2) * r / half;
         profile.push_back({0.5f * std::cos(t), -0.5f + ry + ry * std::sin(t), std::cos(t), std::sin(t) * ratio});
@@ -348,7 +359,20 @@ void BuildCapsule(MeshBuilder& m, float ratio) {
         const float t = (kPi / 2) * r / half;
         profile.push_back({0.5f * std::cos(t), 0.5f - ry + ry * std::sin(t), std::cos(t), std::sin(t) * ratio});
     }
-    Revolve(m, profile, 28);
+    Revolve(m, profile, segments);
+}
+
+// The six planes of a view-projection's frustum (GL clip space), each (normal, offset) with the
+// normal of unit length pointing inwards.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+    const glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]), row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]), row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    std::array<glm::vec4, 6> planes{row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+    for (glm::vec4& p : planes) {
+        const float len = glm::length(glm::vec3(p));
+        if (len > 0.0f) p /= len;
+    }
+    return planes;
 }
 
 void Fnv(std::uint64_t& h, const void* data, std::size_t n) {
@@ -480,20 +504,30 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::BuildMeshes() {
-    const int count = kCapsuleFirst + static_cast<int>(kCapsuleRatios.size());
+    const int count = kMeshCount;
     meshes_.resize(count);
     for (int i = 0; i < count; ++i) {
         MeshBuilder b;
         switch (i) {
             case kBox: BuildBox(b); break;
-            case kSphere: BuildSphere(b); break;
-            case kCylinder: BuildCylinder(b); break;
-            case kCone: BuildCone(b); break;
+
             case kPlane: BuildPlane(b); break;
             case kPyramid: BuildPyramid(b); break;
             case kOctahedron: BuildOctahedron(b); break;
             case kIcosahedron: BuildIcosahedron(b); break;
-            default: BuildCapsule(b, kCapsuleRatios[i - kCapsuleFirst]); break;
+            default: {
+                const int level = (i - kRoundFirst) / kRoundPerLevel, at = (i - kRoundFirst) % kRoundPerLevel;
+                const int segments = kLevel[level].segments, rings = kLevel[level].rings;
+                if (at == kSphereAt)
+                    BuildSphere(b, rings, segments);
+                else if (at == kCylinderAt)
+                    BuildCylinder(b, segments);
+                else if (at == kConeAt)
+                    BuildCone(b, segments);
+                else
+                    BuildCapsule(b, kCapsuleRatios[at - kCapsuleAt], rings / 2, segments);
+                break;
+            }
         }
         Mesh& m = meshes_[i];
         glGenVertexArrays(1, &m.vao);
@@ -520,12 +554,12 @@ void GlRenderer::BuildMeshes() {
     opaqueByMesh_.resize(count);
 }
 
-int GlRenderer::MeshFor(const MeshRenderer& r) const {
+int GlRenderer::MeshFor(const MeshRenderer& r, int level) const {
     switch (r.primitive) {
         case PrimitiveKind::Box: return kBox;
-        case PrimitiveKind::Sphere: return kSphere;
-        case PrimitiveKind::Cylinder: return kCylinder;
-        case PrimitiveKind::Cone: return kCone;
+        case PrimitiveKind::Sphere: return Round(level, kSphereAt);
+        case PrimitiveKind::Cylinder: return Round(level, kCylinderAt);
+        case PrimitiveKind::Cone: return Round(level, kConeAt);
         case PrimitiveKind::Plane: return kPlane;
         case PrimitiveKind::Pyramid: return kPyramid;
         case PrimitiveKind::Octahedron: return kOctahedron;
@@ -534,7 +568,7 @@ int GlRenderer::MeshFor(const MeshRenderer& r) const {
             const float width = std::max(std::max(r.size.x, r.size.z), 1e-6f);
             const float ratio = std::clamp(r.size.y / width, kCapsuleRatios.front(), kCapsuleRatios.back());
             const int step = static_cast<int>(std::lround((ratio - kCapsuleRatios.front()) / 0.25f));
-            return kCapsuleFirst + step;
+            return Round(level, kCapsuleAt + step);
         }
     }
     return kBox;
@@ -605,11 +639,30 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
     for (auto& g : opaqueByMesh_) g.clear();
     translucent_.clear();
     const glm::vec3 eye = camera.transform().position();
+    const std::array<glm::vec4, 6> frustum = FrustumPlanes(viewProj);
+    // Pixels per world unit at distance 1 along the view.
+    const float pixelsAtOne =
+        static_cast<float>(screen_.y) / (2.0f * std::tan(glm::radians(std::max(camera.fieldOfView, 1.0f)) * 0.5f));
     for (MeshRenderer* r : renderers_) {
         if (!r->enabled || !camera.DrawsLayer(r->gameObject().layer())) continue;
         const glm::mat4 m = r->localToWorld();
         const glm::mat3 basis(m);
         if (std::abs(glm::determinant(basis)) < 1e-12f) continue;
+        // Off-screen primitives are skipped: a sphere around the turned unit cube, tested against
+        // the frustum's planes.
+        const glm::vec3 centre(m[3]);
+        const float l0 = glm::length(basis[0]), l1 = glm::length(basis[1]), l2 = glm::length(basis[2]);
+        const float radius = 0.5f * (l0 + l1 + l2);
+        bool visible = true;
+        for (const glm::vec4& p : frustum) visible = visible && glm::dot(glm::vec3(p), centre) + p.w >= -radius;
+        if (!visible) {
+            ++stats_.culled;
+            continue;
+        }
+        const float distance = std::max(glm::length(centre - eye), 1e-3f);
+        const float pixels = std::max({l0, l1, l2}) / distance * pixelsAtOne;
+        int level = 0;
+        while (level + 1 < kLevels && pixels < kLevel[level].fromPixels) ++level;
         const glm::mat3 n = glm::inverseTranspose(basis);
         Instance inst;
         std::memcpy(inst.model, glm::value_ptr(m), sizeof inst.model);
@@ -624,10 +677,10 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
         const bool translucent = r->color.a < 0.999f;
         if (translucent && r->color.a <= 0.0f) continue;
         if (translucent) {
-            const glm::vec3 centre(m[3]);
-            translucent_.push_back({glm::dot(centre - eye, centre - eye), MeshFor(*r), inst});
+            translucent_.push_back({glm::dot(centre - eye, centre - eye), MeshFor(*r, level), inst});
         } else {
-            opaqueByMesh_[MeshFor(*r)].push_back(inst);
+            const int mesh = MeshFor(*r, level);
+            opaqueByMesh_[static_cast<std::size_t>(mesh)].push_back({glm::dot(centre - eye, centre - eye), mesh, inst});
         }
         ++stats_.meshes;
     }
@@ -683,18 +736,23 @@ void GlRenderer::DrawMeshes(const glm::mat4&, bool translucent) {
     runs_.clear();
     if (translucent) {
         std::sort(translucent_.begin(), translucent_.end(),
-                  [](const Translucent& a, const Translucent& b) { return a.distance > b.distance; });
-        for (const Translucent& t : translucent_) {
+                  [](const Queued& a, const Queued& b) { return a.distance > b.distance; });
+        for (const Queued& t : translucent_) {
             if (runs_.empty() || runs_.back().mesh != t.mesh) runs_.push_back({t.mesh, all.size(), 0});
             all.push_back(t.instance);
             ++runs_.back().count;
         }
     } else {
-        for (std::size_t mesh = 0; mesh < opaqueByMesh_.size(); ++mesh) {
-            const auto& g = opaqueByMesh_[mesh];
+        // Near to far within each primitive, and the planes (floors, water) after everything else:
+        // what lies in front is drawn first, so the depth test spares the shading of what it hides.
+        for (std::size_t k = 0; k < opaqueByMesh_.size(); ++k) {
+            constexpr std::size_t plane = kPlane;
+            const std::size_t mesh = k + 1 < opaqueByMesh_.size() ? (k < plane ? k : k + 1) : plane;
+            auto& g = opaqueByMesh_[mesh];
             if (g.empty()) continue;
+            std::sort(g.begin(), g.end(), [](const Queued& a, const Queued& b) { return a.distance < b.distance; });
             runs_.push_back({static_cast<int>(mesh), all.size(), g.size()});
-            all.insert(all.end(), g.begin(), g.end());
+            for (const Queued& q : g) all.push_back(q.instance);
         }
     }
     if (all.empty()) return;
@@ -714,6 +772,7 @@ void GlRenderer::DrawMeshes(const glm::mat4&, bool translucent) {
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 112));
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
         ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(count) * (m.indexCount / 3);
     }
 }
 

@@ -11,7 +11,9 @@
 //       sky/ground ambient and mixed towards its own colour by its emission (opaque ones first, then
 //       the translucent ones blended far to near), and the live particles of every ParticleEffect as soft
 //       camera-facing quads, alpha blended; both faded into the camera's fog when it has one.
-//       Meshes of one primitive go in one instanced draw.
+//       Meshes of one primitive go in one instanced draw. Meshes wholly outside the view are
+//       skipped, and round ones (spheres, cylinders, cones, capsules) are drawn with fewer segments
+//       the smaller they are on screen (three levels).
 //     interface, every enabled canvas from the bottom up (EventSystem::canvases() reversed): the
 //       canvas's draw list (Canvas::CollectDrawItems) in order, scaled to the screen by the canvas's
 //       own scale factor; images as solid colour or sprite texture with fill amount (horizontal,
@@ -51,7 +53,9 @@ class Sprite;
 
 struct RenderStats {
     int cameras = 0;
-    int meshes = 0;
+    int meshes = 0;             // drawn
+    int culled = 0;             // off screen, skipped
+    int triangles = 0;          // of the meshes drawn
     int particles = 0;
     int uiItems = 0;
     int drawCalls = 0;
@@ -108,7 +112,7 @@ private:
     };
 
     void BuildMeshes();
-    int MeshFor(const MeshRenderer& renderer) const;
+    int MeshFor(const MeshRenderer& renderer, int level) const;
     void DrawCamera(Engine& engine, Camera& camera, bool first, glm::ivec2 size);
     void DrawSky(const Camera& camera);
     void DrawMeshes(const glm::mat4& viewProj, bool translucent);
@@ -146,8 +150,8 @@ private:
     std::size_t uiCapacity_ = 0;
     unsigned whiteTexture_ = 0;
 
-    std::vector<Mesh> meshes_;                     // Box, Sphere, Cylinder, Cone, Plane, Capsules...
-    struct Translucent {
+    std::vector<Mesh> meshes_;                     // the flat-faced primitives, then the round ones by level
+    struct Queued {
         float distance;  // squared, from the camera
         int mesh;
         Instance instance;
@@ -157,8 +161,8 @@ private:
         std::size_t first, count;
     };
     std::vector<Instance> instances_[2];           // what is uploaded: opaque, translucent
-    std::vector<std::vector<Instance>> opaqueByMesh_;
-    std::vector<Translucent> translucent_;
+    std::vector<std::vector<Queued>> opaqueByMesh_;
+    std::vector<Queued> translucent_;
     std::vector<Run> runs_;
     std::vector<MeshRenderer*> renderers_;
     std::vector<ParticleEffect*> effects_;
