@@ -387,6 +387,31 @@ TEST_F(SdlBackendTest, TranslucentMeshesBlendFarToNear) {
     EXPECT_GT(both.b, 15) << "the far box shows through";
 }
 
+// Under a sky the translucent meshes are still meshes: drawn where they are, blended over the sky,
+// and nowhere else.
+TEST_F(SdlBackendTest, TranslucentMeshesOverTheSky) {
+    Start();
+    ASSERT_NE(engine_, nullptr);
+    Camera* camera = nullptr;
+    const glm::vec4 sky{0.2f, 0.3f, 0.9f, 1};
+    engine_->LoadScene([&](Scene& s) {
+        GameObject& cam = s.CreateGameObject("Camera");
+        cam.transform().SetPosition({0, 0, -10});
+        camera = &cam.AddComponent<Camera>();
+        camera->skyTopColor = camera->skyHorizonColor = camera->skyGroundColor = sky;
+        AddBox(s, "Glass", {0, 0, 0}, {2, 2, 0.2f}, {1.0f, 0.1f, 0.1f, 0.5f}).emission = 1.0f;
+    });
+    engine_->RunFrames(1);
+    Read();
+    const glm::vec3 c = camera->WorldToScreenPoint({0, 0, -0.1f});
+    const Rgb glass = At(static_cast<int>(c.x), static_cast<int>(c.y)), corner = At(3, 3);
+    // Both faces of the thin box blend at half: three quarters of its colour over a quarter of sky.
+    EXPECT_NEAR(glass.r, (0.75f * 1.0f + 0.25f * sky.r) * 255, 6) << glass.r << "," << glass.g << "," << glass.b;
+    EXPECT_NEAR(glass.b, (0.75f * 0.1f + 0.25f * sky.b) * 255, 6);
+    EXPECT_NEAR(corner.r, sky.r * 255, 3) << "nothing but sky outside the box";
+    EXPECT_NEAR(corner.b, sky.b * 255, 3);
+}
+
 // Pictures from PNG files are decoded once; a file that is not a picture is one logged error and
 // the image shows its colour.
 TEST_F(SdlBackendTest, DecodesPngSpritesAndReportsBadOnes) {

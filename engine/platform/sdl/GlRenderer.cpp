@@ -701,6 +701,7 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    glUseProgram(meshProgram_);  // the sky pass left its own program bound
     DrawMeshes(viewProj, true);
     DrawParticles(camera, viewProj);
     glDepthMask(GL_TRUE);
