@@ -1,20 +1,25 @@
 // stage_sheet: the eight battlefields and the fever look, drawn by the game's renderer offscreen
 // from the battle camera, side by side in one picture:
 //
-//   stage_sheet OUT.png [--assets DIR] [--panel WxH] [--yaw DEG] [--keep-panels DIR] [--time N]
+//   stage_sheet OUT.png [--assets DIR] [--panel WxH] [--yaw DEG] [--bare] [--keep-panels DIR] [--time N]
 //
-// Panel k (1..8) is background k of BuildBackgrounds with the hero at the origin (holding weapon
-// 2k - 1 of the weapon list) and the monster of stage 10k at (0, 0, 3.5), turned to face the hero,
+// Panel k (1..8) is background k of BuildBackgrounds with the hero at the origin (holding an entry
+// of the weapon list, a different one in each panel) and the monster of stage 10k at (0, 0, 3.5),
+// turned to face the hero,
 // at its table scale; panel 9 is the fever look (BuildFeverEffect on the solid fever colour, the
 // camera's "BG" layer off, "FEVER_EFFECT" on) with the monster of stage 80. Each panel runs two
 // seconds of game time first, so the particles are up and the hero breathes.
 //   --panel WxH        panel size (960x540); the sheet is 3 by 3 panels
 //   --yaw DEG          the camera orbited DEG degrees about the hero (as the player drags it);
 //                      0 is straight behind, 180 in front of the hero looking back past it
+//   --bare             the fighters alone under each look's sky, without the background's objects
+//                      (the cost of the fighters, for comparing frame times)
 //   --keep-panels DIR  also writes every panel as DIR/panel<k>.png
 //   --time N           instead of the sheet: draws panel N (1..9) at the panel size for 300 frames
 //                      and prints the median, the 90th percentile and the worst frame time (each
-//                      frame ends with glFinish); `--panel 1280x720 --time 1` is the budget check
+//                      frame ends with glFinish) and the processor time a frame takes over all
+//                      threads (steadier than the clock on a busy machine);
+//                      `--panel 1280x720 --time 1` is the budget check
 #include "core/WeaponDataScriptAble.h"
 #include "data/MonsterDB.h"
 #include "engine/assets/Resources.h"
@@ -44,9 +49,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int PANELS = 9;
+// The weapon the hero holds in each panel: the looks that are not swords first.
+constexpr std::size_t WEAPON_OF_PANEL[PANELS] = {2, 4, 5, 6, 9, 11, 13, 14, 10};
 
 struct Options {
     std::string out;
@@ -55,6 +64,7 @@ struct Options {
     std::string keepPanels;
     int timePanel = 0;
     float yaw = 0.0f;
+    bool bare = false;
 };
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -132,7 +142,7 @@ struct Stage {
                 ++missing;
             }
             monsters.push_back(monster);
-            const std::size_t w = std::min<std::size_t>(2 * k - 1, cast.weaponModel.size() - 1);
+            const std::size_t w = std::min<std::size_t>(WEAPON_OF_PANEL[k - 1], cast.weaponModel.size() - 1);
             engine::GameObject* weapon = nullptr;
             if (const auto* wr = engine::Resources::Load<engine::ModelRecipe>(cast.weaponModel[w]); wr && hand) {
                 weapon = &wr->Instantiate(scene, hand);
@@ -144,6 +154,8 @@ struct Stage {
             weapons.push_back(weapon);
         }
     }
+
+    bool bare = false;
 
     void Show(int k) {
         for (auto* m : monsters)
@@ -157,13 +169,18 @@ struct Stage {
         if (k <= 8) {
             camera->clearFlags = engine::Camera::ClearFlags::Skybox;
             camera->cullingMask = defaultMask;
-            backgrounds[static_cast<std::size_t>(k)]->SetActive(true);
+            engine::GameObject& b = *backgrounds[static_cast<std::size_t>(k)];
+            b.SetActive(true);
+            if (bare)
+                for (engine::Transform* child : b.transform().children()) child->gameObject().SetActive(false);
         } else {
             camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
             const std::uint32_t bg = 1u << engine::LayerMask::NameToLayer("BG");
             const std::uint32_t fx = 1u << engine::LayerMask::NameToLayer("FEVER_EFFECT");
             camera->cullingMask = static_cast<int>((static_cast<std::uint32_t>(defaultMask) & ~bg) | fx);
             fever->SetActive(true);
+            if (bare)
+                for (engine::Transform* child : fever->transform().children()) child->gameObject().SetActive(false);
         }
     }
 };
@@ -183,6 +200,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             const char* v = next();
             if (!v) return false;
             o.yaw = static_cast<float>(std::atof(v));
+        } else if (a == "--bare") {
+            o.bare = true;
         } else if (a == "--keep-panels") {
             const char* v = next();
             if (!v) return false;
@@ -199,6 +218,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         }
     }
     return !o.out.empty();
+}
+
+// Processor time of the whole process, every thread (the software GL's among them): the work a frame
+// takes, whatever else the machine is doing.
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 std::unique_ptr<engine::Engine> MakeEngine(int width, int height, engine::SdlBackend*& sdl, std::string& error) {
@@ -221,7 +248,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: stage_sheet OUT.png [--assets DIR] [--panel WxH] [--yaw DEG] [--keep-panels DIR] [--time N]\n");
+                     "usage: stage_sheet OUT.png [--assets DIR] [--panel WxH] [--yaw DEG] [--bare] [--keep-panels DIR] [--time N]\n");
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -241,6 +268,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Stage stage;
+    stage.bare = o.bare;
     engine->LoadScene([&](engine::Scene& scene) { stage.Build(scene, cast, o.yaw); });
 
     if (o.timePanel > 0) {
@@ -248,17 +276,20 @@ int main(int argc, char** argv) {
         engine->RunFrames(120);
         glFinish();
         std::vector<double> ms;
+        const double cpu0 = CpuSeconds();
         for (int i = 0; i < 300; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             engine->Frame();
             glFinish();
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
+        const double cpuMs = (CpuSeconds() - cpu0) * 1000.0 / 300.0;
         std::sort(ms.begin(), ms.end());
         const engine::RenderStats& st = sdl->renderer().stats();
-        fmt::print("panel {} at {}x{}: median {:.2f} ms, p90 {:.2f} ms, worst {:.2f} ms ({} meshes, {} triangles, {} particles, {} draw calls)\n",
-                   o.timePanel, o.width, o.height, ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back(), st.meshes, st.triangles,
-                   st.particles, st.drawCalls);
+        fmt::print("panel {} at {}x{}: median {:.2f} ms, p90 {:.2f} ms, worst {:.2f} ms, {:.1f} ms of processor time a frame "
+                   "({} meshes, {} triangles, {} particles, {} draw calls)\n",
+                   o.timePanel, o.width, o.height, ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back(), cpuMs, st.meshes,
+                   st.triangles, st.particles, st.drawCalls);
         return stage.missing == 0 ? 0 : 1;
     }
 

@@ -67,7 +67,7 @@ protected:
 TEST_F(ShippedModels, EveryModelTheTablesNameBuildsWithRenderersAColliderAndItsSockets) {
     const auto models = ModelsTheTablesName();
     ASSERT_EQ(std::count_if(models.begin(), models.end(), [](const Named& n) { return n.kind == "monster"; }), 16);
-    ASSERT_EQ(models.size(), 16u + 4u + 4u + 8u) << [&] {
+    ASSERT_EQ(models.size(), 16u + 4u + 4u + 15u) << [&] {
         std::string all;
         for (const Named& n : models) all += n.path + " (" + n.kind + ") ";
         return all;

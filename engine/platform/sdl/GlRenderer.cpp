@@ -43,6 +43,9 @@ constexpr struct {
     int segments, rings;
     float fromPixels;
 } kLevel[kLevels] = {{28, 16, 220.0f}, {18, 10, 56.0f}, {10, 6, 0.0f}};
+// Beyond this distance even a big round primitive (a hill, a cloud) is drawn at the medium level:
+// its outline is far, small in curvature and usually half hidden.
+constexpr float kFineWithin = 30.0f;
 constexpr int Round(int level, int at) { return kRoundFirst + level * kRoundPerLevel + at; }
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr std::uint64_t kLabelKeepFrames = 120;
@@ -81,8 +84,12 @@ uniform vec3 uFogColor;
 uniform vec3 uFog;  // start, end, on (0 or 1)
 out vec4 fragColor;
 void main() {
+    // Software GL shades every pixel on the CPU: one square root for the eye's distance and
+    // direction, the highlight's 32nd power by squaring.
     vec3 n = normalize(vNormal);
-    vec3 toEye = normalize(uCameraPos - vWorld);
+    vec3 eye = uCameraPos - vWorld;
+    float distance = length(eye);
+    vec3 toEye = eye / max(distance, 1e-6);
     if (dot(n, toEye) < 0.0) n = -n;
     const vec3 keyDir = normalize(vec3(-0.50, 0.75, -0.65));
     const vec3 keyColor = vec3(1.00, 0.93, 0.80) * 0.72;
@@ -91,9 +98,14 @@ void main() {
     vec3 ambient = mix(vec3(0.38, 0.35, 0.32), vec3(0.56, 0.62, 0.72), n.y * 0.5 + 0.5) * 0.62;
     vec3 light = ambient + keyColor * max(dot(n, keyDir), 0.0) + fillColor * max(dot(n, fillDir), 0.0);
     vec3 h = normalize(keyDir + toEye);
-    float shine = pow(max(dot(n, h), 0.0), 32.0) * 0.10;
-    vec3 c = mix(vColor.rgb * light + vec3(shine), vColor.rgb, clamp(vEmission, 0.0, 1.0));
-    float fog = uFog.z * clamp((length(uCameraPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+    float shine = max(dot(n, h), 0.0);
+    shine *= shine;
+    shine *= shine;
+    shine *= shine;
+    shine *= shine;
+    shine *= shine;
+    vec3 c = mix(vColor.rgb * light + vec3(shine * 0.10), vColor.rgb, clamp(vEmission, 0.0, 1.0));
+    float fog = uFog.z * clamp((distance - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
     fragColor = vec4(mix(c, uFogColor, fog), vColor.a);
 }
 )";
@@ -661,7 +673,7 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
         }
         const float distance = std::max(glm::length(centre - eye), 1e-3f);
         const float pixels = std::max({l0, l1, l2}) / distance * pixelsAtOne;
-        int level = 0;
+        int level = distance > kFineWithin ? 1 : 0;
         while (level + 1 < kLevels && pixels < kLevel[level].fromPixels) ++level;
         const glm::mat3 n = glm::inverseTranspose(basis);
         Instance inst;
