@@ -205,7 +205,7 @@ engine::GameObject& BuildFeverEffect(engine::Scene& scene) {
     look.skyTopColor = look.skyHorizonColor = look.skyGroundColor = FEVER_CLEAR_COLOR;
     look.fog = true;
     look.fogColor = FEVER_CLEAR_COLOR;
-    look.fogStartDistance = 8.0f;
-    look.fogEndDistance = 30.0f;
+    look.fogStartDistance = 14.0f;
+    look.fogEndDistance = 40.0f;
     return root;
 }

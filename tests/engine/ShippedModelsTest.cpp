@@ -131,6 +131,26 @@ TEST_F(ShippedModels, EveryModelTheTablesNameBuildsWithRenderersAColliderAndItsS
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0);
 }
 
+// The weapon slot's items point into the weapon list, and the list has a look for every grade.
+TEST_F(ShippedModels, EverySwordItemShowsAWeaponOfTheList) {
+    const nlohmann::json weapons = ReadJson(kAssets / "config/weapons.json").at("myWeapons");
+    ASSERT_GE(weapons.size(), 10u);
+    std::set<std::string> looks;
+    int swords = 0;
+    for (const auto& row : ReadJson(kAssets / "tables/itemDB.json")) {
+        if (row.at("category") != "sword") continue;
+        ++swords;
+        const int index = row.at("modelIndex").get<int>();
+        ASSERT_GE(index, 0) << row.dump();
+        ASSERT_LT(static_cast<std::size_t>(index), weapons.size()) << row.dump();
+        const std::string model = weapons[static_cast<std::size_t>(index)].at("weaponModel").get<std::string>();
+        EXPECT_EQ(ModelRecipe::Check(model), "") << row.dump();
+        looks.insert(model);
+    }
+    EXPECT_EQ(swords, 15);
+    EXPECT_GE(looks.size(), 10u) << "the grades show at least ten different weapons";
+}
+
 TEST_F(ShippedModels, MonstersHaveDistinctSilhouettes) {
     std::vector<glm::vec3> sizes;
     for (const Named& m : ModelsTheTablesName()) {

@@ -43,9 +43,9 @@ constexpr struct {
     int segments, rings;
     float fromPixels;
 } kLevel[kLevels] = {{28, 16, 220.0f}, {18, 10, 56.0f}, {10, 6, 0.0f}};
-// Beyond this distance even a big round primitive (a hill, a cloud) is drawn at the medium level:
-// its outline is far, small in curvature and usually half hidden.
-constexpr float kFineWithin = 30.0f;
+// Beyond these distances even a big round primitive (a hill, a cloud) is drawn at the medium, then
+// the coarse level: its outline is far, in the haze and usually half hidden.
+constexpr float kFineWithin = 30.0f, kMediumWithin = 60.0f;
 constexpr int Round(int level, int at) { return kRoundFirst + level * kRoundPerLevel + at; }
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr std::uint64_t kLabelKeepFrames = 120;
@@ -673,7 +673,7 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
         }
         const float distance = std::max(glm::length(centre - eye), 1e-3f);
         const float pixels = std::max({l0, l1, l2}) / distance * pixelsAtOne;
-        int level = distance > kFineWithin ? 1 : 0;
+        int level = distance > kMediumWithin ? 2 : distance > kFineWithin ? 1 : 0;
         while (level + 1 < kLevels && pixels < kLevel[level].fromPixels) ++level;
         const glm::mat3 n = glm::inverseTranspose(basis);
         Instance inst;

@@ -13,7 +13,8 @@
 //       camera-facing quads, alpha blended; both faded into the camera's fog when it has one.
 //       Meshes of one primitive go in one instanced draw. Meshes wholly outside the view are
 //       skipped, and round ones (spheres, cylinders, cones, capsules) are drawn with fewer segments
-//       the smaller they are on screen (three levels; the finest only within 30 units).
+//       the smaller they are on screen (three levels; the finest only within 30 units, the medium
+//       within 60).
 //     interface, every enabled canvas from the bottom up (EventSystem::canvases() reversed): the
 //       canvas's draw list (Canvas::CollectDrawItems) in order, scaled to the screen by the canvas's
 //       own scale factor; images as solid colour or sprite texture with fill amount (horizontal,
