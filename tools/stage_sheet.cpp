@@ -1,7 +1,8 @@
 // stage_sheet: the eight battlefields and the fever look, drawn by the game's renderer offscreen
 // from the battle camera, side by side in one picture:
 //
-//   stage_sheet OUT.png [--assets DIR] [--panel WxH] [--yaw DEG] [--bare] [--keep-panels DIR] [--time N]
+//   stage_sheet OUT.png [--assets DIR] [--panel WxH] [--eye X,Y,Z] [--look X,Y,Z] [--fov DEG] [--yaw DEG]
+//               [--bare] [--keep-panels DIR] [--time N]
 //
 // Panel k (1..8) is background k of BuildBackgrounds with the hero at the origin (holding an entry
 // of the weapon list, a different one in each panel) and the monster of stage 10k at (0, 0, 3.5),
@@ -10,7 +11,9 @@
 // camera's "BG" layer off, "FEVER_EFFECT" on) with the monster of stage 80. Each panel runs two
 // seconds of game time first, so the particles are up and the hero breathes.
 //   --panel WxH        panel size (960x540); the sheet is 3 by 3 panels
-//   --yaw DEG          the camera orbited DEG degrees about the hero (as the player drags it);
+//   --eye X,Y,Z --look X,Y,Z --fov DEG   the battle camera: where it is, where it looks, its
+//                      vertical field of view ((0, 2.2, -3.2), (0, 1, 2.5), 50 unless given)
+//   --yaw DEG          that camera orbited DEG degrees about the hero (as the player drags it);
 //                      0 is straight behind, 180 in front of the hero looking back past it
 //   --bare             the fighters alone under each look's sky, without the background's objects
 //                      (the cost of the fighters, for comparing frame times)
@@ -65,7 +68,12 @@ struct Options {
     int timePanel = 0;
     float yaw = 0.0f;
     bool bare = false;
+    glm::vec3 eye{0.0f, 2.2f, -3.2f};
+    glm::vec3 look{0.0f, 1.0f, 2.5f};
+    float fov = 50.0f;
 };
+
+bool ParseVec3(const char* text, glm::vec3& v) { return text && std::sscanf(text, "%f,%f,%f", &v.x, &v.y, &v.z) == 3; }
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -106,14 +114,14 @@ struct Stage {
     int defaultMask = -1;
     int missing = 0;
 
-    void Build(engine::Scene& scene, const Cast& cast, float yaw) {
+    void Build(engine::Scene& scene, const Cast& cast, const Options& o) {
         engine::GameObject& eye = scene.CreateGameObject("Main Camera");
-        const glm::quat orbit = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0));
-        eye.transform().SetPosition(orbit * glm::vec3(0.0f, 2.2f, -3.2f));
-        eye.transform().LookAt(orbit * glm::vec3(0.0f, 1.0f, 2.5f));
+        const glm::quat orbit = glm::angleAxis(glm::radians(o.yaw), glm::vec3(0, 1, 0));
+        eye.transform().SetPosition(orbit * o.eye);
+        eye.transform().LookAt(orbit * o.look);
         camera = &eye.AddComponent<engine::Camera>();
         camera->isMainCamera = true;
-        camera->fieldOfView = 50.0f;
+        camera->fieldOfView = o.fov;
         camera->backgroundColor = FEVER_CLEAR_COLOR;
         camera->cullingMask = static_cast<int>(engine::LayerMask::GetMask({"Default", "BG", "Monster"}).value);
         defaultMask = camera->cullingMask;
@@ -200,6 +208,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             const char* v = next();
             if (!v) return false;
             o.yaw = static_cast<float>(std::atof(v));
+        } else if (a == "--eye") {
+            if (!ParseVec3(next(), o.eye)) return false;
+        } else if (a == "--look") {
+            if (!ParseVec3(next(), o.look)) return false;
+        } else if (a == "--fov") {
+            const char* v = next();
+            if (!v) return false;
+            o.fov = static_cast<float>(std::atof(v));
         } else if (a == "--bare") {
             o.bare = true;
         } else if (a == "--keep-panels") {
@@ -248,7 +264,8 @@ int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: stage_sheet OUT.png [--assets DIR] [--panel WxH] [--yaw DEG] [--bare] [--keep-panels DIR] [--time N]\n");
+                     "usage: stage_sheet OUT.png [--assets DIR] [--panel WxH] [--eye X,Y,Z] [--look X,Y,Z] [--fov DEG] [--yaw DEG]\n"
+                     "                   [--bare] [--keep-panels DIR] [--time N]\n");
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -269,7 +286,7 @@ int main(int argc, char** argv) {
     }
     Stage stage;
     stage.bare = o.bare;
-    engine->LoadScene([&](engine::Scene& scene) { stage.Build(scene, cast, o.yaw); });
+    engine->LoadScene([&](engine::Scene& scene) { stage.Build(scene, cast, o); });
 
     if (o.timePanel > 0) {
         stage.Show(o.timePanel);

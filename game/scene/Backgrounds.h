@@ -35,10 +35,11 @@
 //
 // The fighters' clear area: nothing standing (higher than BACKGROUND_GROUND_COVER above the ground)
 // comes within BACKGROUND_CLEAR_RADIUS of the line on x = 0 from z = BACKGROUND_CLEAR_BACK (behind
-// the hero, where the camera is) to z = BACKGROUND_CLEAR_FRONT (behind the monster), below
-// BACKGROUND_CLEAR_HEIGHT, so nothing ever stands between the camera and the fighters while the
-// camera orbits at its usual distance. Only ground (the path, flowers, pebbles, pools), drifting
-// particles and a cave's roof high above are inside it.
+// the hero, where the camera is) to z = BACKGROUND_CLEAR_FRONT (behind the monster), nor within
+// BACKGROUND_ORBIT_RADIUS of the hero, below BACKGROUND_CLEAR_HEIGHT: the camera circles the hero at
+// its usual distance inside that area, so nothing ever stands between it and the fighters. Only
+// ground (the path, flowers, pebbles, pools), drifting particles and a cave's roof high above are
+// inside it.
 //
 // BuildFeverEffect: a root "FeverEffect" on the layer "FEVER_EFFECT" (inactive after the build),
 // drawn on the solid clear FEVER_CLEAR_COLOR in place of the background: the model
@@ -60,6 +61,7 @@ inline constexpr int BACKGROUND_COUNT = 9;
 inline constexpr float BACKGROUND_CLEAR_RADIUS = 3.5f;
 inline constexpr float BACKGROUND_CLEAR_BACK = -6.0f;
 inline constexpr float BACKGROUND_CLEAR_FRONT = 6.0f;
+inline constexpr float BACKGROUND_ORBIT_RADIUS = 4.5f;
 inline constexpr float BACKGROUND_GROUND_COVER = 0.15f;
 inline constexpr float BACKGROUND_CLEAR_HEIGHT = 10.0f;  // above the highest the camera goes (a cave's roof)
 inline constexpr glm::vec4 FEVER_CLEAR_COLOR{0.10f, 0.02f, 0.16f, 1.0f};

@@ -71,10 +71,16 @@ WorldBox BoxOf(const engine::MeshRenderer& r) {
     return box;
 }
 
-// How near a box comes, seen from above, to the line x = 0 from the clear area's back to its front.
+// How near a box comes, seen from above, to the line x = 0 from the clear area's back to its front,
+// and to the hero.
 float DistanceToTheFightersLine(const WorldBox& b) {
     const float dx = std::max({0.0f, b.lo.x, -b.hi.x});
     const float dz = std::max({0.0f, b.lo.z - BACKGROUND_CLEAR_FRONT, BACKGROUND_CLEAR_BACK - b.hi.z});
+    return std::hypot(dx, dz);
+}
+float DistanceToTheHero(const WorldBox& b) {
+    const float dx = std::max({0.0f, b.lo.x, -b.hi.x});
+    const float dz = std::max({0.0f, b.lo.z, -b.hi.z});
     return std::hypot(dx, dz);
 }
 
@@ -128,9 +134,10 @@ TEST_F(BackgroundsTest, NothingStandsInTheFightersClearArea) {
             if (box.hi.y <= BACKGROUND_GROUND_COVER) continue;  // ground: the path, flowers, pools
             if (box.lo.y >= BACKGROUND_CLEAR_HEIGHT) continue;  // high above: a cave's roof
             ++checked;
-            EXPECT_GE(DistanceToTheFightersLine(box), BACKGROUND_CLEAR_RADIUS)
-                << r->gameObject().name() << " under " << r->transform().parent()->gameObject().name() << " reaches ("
-                << box.lo.x << ".." << box.hi.x << ", " << box.lo.z << ".." << box.hi.z << ")";
+            const bool clear = DistanceToTheFightersLine(box) >= BACKGROUND_CLEAR_RADIUS &&
+                               DistanceToTheHero(box) >= BACKGROUND_ORBIT_RADIUS;
+            EXPECT_TRUE(clear) << r->gameObject().name() << " under " << r->transform().parent()->gameObject().name()
+                               << " reaches (" << box.lo.x << ".." << box.hi.x << ", " << box.lo.z << ".." << box.hi.z << ")";
         }
         EXPECT_GT(checked, 40);
     }
