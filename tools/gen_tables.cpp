@@ -27,7 +27,7 @@
 //   level 2000: all three prices 0 (levels are capped at 2000: the sale ends there)
 // Items (categories sword 1-15, armor 16-30, accessory 31-45, wing 46-60; grade g = position):
 //   ablity = atk / cri / goldAdd : VALUE[g],  wing atkSpdAdd : SPEED[g]
-//   upgradeCost = 500 * 3^g,  sword modelIndex = g / 2 (8 weapon models), icon "Icons/<cat>_<gg>"
+//   upgradeCost = 500 * 3^g,  sword modelIndex = g (a weapon look per grade), icon "Icons/<cat>_<gg>"
 // Item levels (L = 0..100):
 //   abilityMul = 1 + 0.1 * L;  costMul(0) = costMul(1) = 100, costMul(L) = costMul(L-1) * 135 / 100
 //   succssRate = 100 up to level 39, then 100 - (L - 39) (99 at 40 ... 40 at 99), 0 at 100.
@@ -171,7 +171,7 @@ std::vector<ItemDB> Items() {
             it.itemIndex = static_cast<int>(c) * 15 + g + 1;
             it.category = cat.key;
             it.name = std::string(GRADE_PREFIX[g]) + " " + cat.noun;
-            it.modelIndex = it.category == "sword" ? g / 2 : 0;
+            it.modelIndex = it.category == "sword" ? g : 0;
             it.grade = g;
             const int value = it.category == "wing" ? SPEED[g] : VALUE[g];
             it.ablity = fmt::format("{}:{}", cat.ability, value);
@@ -235,16 +235,25 @@ struct Weapon {
     float scale;
 };
 
-// Entry 0 is also the look of an unarmed character. Models are built with the grip at the origin
-// and the blade along +Y, so every entry uses the identity rotation.
-constexpr std::array<Weapon, 8> WEAPONS{{
+// One look per sword grade (ItemDB.modelIndex = grade), the eight swords with a spear, axes, staves,
+// a hammer and a katana between them, each fitting its grade's name. Entry 0 is also the look of an
+// unarmed character. Models are built with the grip at the origin and the blade (shaft, haft) along
+// +Y, so every entry uses the identity rotation.
+constexpr std::array<Weapon, 15> WEAPONS{{
     {"목검", "Weapons/Sword01", 1.0f},
     {"철검", "Weapons/Sword02", 1.0f},
+    {"병사의 창", "Weapons/Spear01", 1.0f},
     {"강철 장검", "Weapons/Sword03", 1.05f},
+    {"용사의 도끼", "Weapons/Axe01", 1.05f},
+    {"마법사의 지팡이", "Weapons/Staff01", 1.05f},
+    {"수호자의 망치", "Weapons/Hammer01", 1.1f},
     {"기사의 검", "Weapons/Sword04", 1.1f},
     {"룬 블레이드", "Weapons/Sword05", 1.1f},
+    {"월광 카타나", "Weapons/Katana01", 1.1f},
     {"화염검", "Weapons/Sword06", 1.15f},
+    {"천상의 지팡이", "Weapons/Staff02", 1.15f},
     {"용의 송곳니", "Weapons/Sword07", 1.2f},
+    {"신성한 도끼", "Weapons/Axe02", 1.2f},
     {"창세의 검", "Weapons/Sword08", 1.25f},
 }};
 

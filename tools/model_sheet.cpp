@@ -25,6 +25,8 @@ const std::vector<std::vector<std::string>> ROWS = {
      "Monsters/Lich", "Monsters/Dragon"},
     {"Characters/Hero", "Weapons/Sword01", "Weapons/Sword03", "Weapons/Sword05", "Weapons/Sword08",
      "Wings/FeatherWing", "Wings/DemonWing", "Wings/PhoenixWing"},
+    {"Weapons/Spear01", "Weapons/Axe01", "Weapons/Staff01", "Weapons/Hammer01", "Weapons/Katana01", "Weapons/Staff02",
+     "Weapons/Axe02", "Weapons/Sword06"},
 };
 constexpr float SPACING = 3.0f;
 

@@ -3,6 +3,11 @@
 // Settings (public, as a scene sets them):
 //   clearFlags         Skybox (the sky behind everything) or SolidColor (backgroundColor)
 //   backgroundColor    RGBA, 0..1
+//   skyTopColor, skyHorizonColor, skyGroundColor   the sky of a Skybox clear: a vertical gradient
+//                      from the horizon up to the zenith and down to the nadir (RGB, alpha unused)
+//   fog                distance fog on what the camera draws (meshes and particles; not the sky):
+//                      nothing before fogStartDistance, all fogColor from fogEndDistance on (world
+//                      units from the camera, linear in between). Off by default.
 //   cullingMask        int bit mask over the layers (LayerMask.h); bit n draws layer n. -1 (every
 //                      bit) by default. Plain int arithmetic on it is fine: (1 << 31) is bit 31.
 //   fieldOfView        vertical, degrees (60)
@@ -58,6 +63,13 @@ public:
 
     ClearFlags clearFlags = ClearFlags::Skybox;
     glm::vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    glm::vec4 skyTopColor{0.27f, 0.50f, 0.86f, 1.0f};
+    glm::vec4 skyHorizonColor{0.80f, 0.89f, 0.97f, 1.0f};
+    glm::vec4 skyGroundColor{0.58f, 0.62f, 0.64f, 1.0f};
+    bool fog = false;
+    glm::vec4 fogColor{0.80f, 0.89f, 0.97f, 1.0f};
+    float fogStartDistance = 20.0f;
+    float fogEndDistance = 60.0f;
     int cullingMask = -1;
     float fieldOfView = 60.0f;
     float nearClipPlane = 0.3f;

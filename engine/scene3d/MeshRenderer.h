@@ -1,14 +1,19 @@
 // MeshRenderer: one solid primitive drawn at its object (models are built from several, each on
 // its own child object or as several renderers on one).
 //
-//   primitive   Box, Sphere, Cylinder, Capsule, Cone or Plane
+//   primitive   Box, Sphere, Cylinder, Capsule, Cone, Plane, Pyramid, Octahedron or Icosahedron
 //   color       RGBA, 0..1
 //   offset      the primitive's centre in the object's local space
 //   rotation    the primitive's turn in the object's local space
 //   size        the primitive's bounding box before the turn, in local units: a Box fills it; a
 //               Sphere is the ellipsoid inside it; Cylinder, Capsule and Cone stand along local y
 //               (height size.y, width size.x, depth size.z; the Cone's tip is at +y, the Capsule's
-//               ends are rounded with half its width); a Plane lies in the local xz plane, facing +y
+//               ends are rounded with half its width); a Plane lies in the local xz plane, facing +y;
+//               the faceted ones have flat faces: a Pyramid stands on a square base with its apex
+//               at +y, an Octahedron has its six points at the centres of the box's faces (a
+//               diamond, a crystal), an Icosahedron is a twenty-faced ball (a rough stone)
+//   emission    0..1: how much the colour shines by itself. 0 is lit by the scene's lights; 1 shows
+//               the colour as it is whatever the light (lava, crystals, lamps, magic)
 //   enabled     drawn or not (the object must also be active, and its layer in the camera's mask)
 //
 //   primitiveMatrix()   object space from the unit primitive (centred, fitting the unit cube)
@@ -27,7 +32,7 @@
 
 namespace engine {
 
-enum class PrimitiveKind : std::uint8_t { Box, Sphere, Cylinder, Capsule, Cone, Plane };
+enum class PrimitiveKind : std::uint8_t { Box, Sphere, Cylinder, Capsule, Cone, Plane, Pyramid, Octahedron, Icosahedron };
 
 struct Bounds {
     glm::vec3 center{0.0f};
@@ -43,6 +48,7 @@ public:
     glm::vec3 offset{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 size{1.0f};
+    float emission = 0.0f;
     bool enabled = true;
 
     glm::mat4 primitiveMatrix() const;

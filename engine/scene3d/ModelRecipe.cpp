@@ -30,6 +30,9 @@ std::optional<PrimitiveKind> KindByName(std::string_view s) {
     if (s == "Capsule") return PrimitiveKind::Capsule;
     if (s == "Cone") return PrimitiveKind::Cone;
     if (s == "Plane") return PrimitiveKind::Plane;
+    if (s == "Pyramid") return PrimitiveKind::Pyramid;
+    if (s == "Octahedron") return PrimitiveKind::Octahedron;
+    if (s == "Icosahedron") return PrimitiveKind::Icosahedron;
     return std::nullopt;
 }
 
@@ -55,12 +58,14 @@ int ParentOf(const json& j, const std::string& where, const std::vector<ModelPar
 }
 
 ModelShape ParseShape(const json& j, const std::string& where, const std::map<std::string, glm::vec4>& colors) {
-    CheckKeys(j, where, {"kind", "color", "offset", "rotation", "size"});
+    CheckKeys(j, where, {"kind", "color", "offset", "rotation", "size", "emission"});
     ModelShape shape;
     if (!j.contains("kind")) Fail(where + ".kind", "missing");
     const std::string kind = detail::Text(j["kind"], where + ".kind");
     auto k = KindByName(kind);
-    if (!k) Fail(where + ".kind", "unknown primitive \"" + kind + "\" (Box, Sphere, Cylinder, Capsule, Cone, Plane)");
+    if (!k)
+        Fail(where + ".kind", "unknown primitive \"" + kind +
+                                  "\" (Box, Sphere, Cylinder, Capsule, Cone, Plane, Pyramid, Octahedron, Icosahedron)");
     shape.kind = *k;
     if (j.contains("color")) {
         const std::string c = detail::Text(j["color"], where + ".color");
@@ -79,6 +84,10 @@ ModelShape ParseShape(const json& j, const std::string& where, const std::map<st
     for (int i = 0; i < 3; ++i)
         if (shape.size[i] < 0.0f) Fail(where + ".size", "sizes are not negative");
     if (shape.size.x == 0.0f && shape.size.y == 0.0f && shape.size.z == 0.0f) Fail(where + ".size", "empty shape");
+    if (j.contains("emission")) {
+        shape.emission = detail::Number(j["emission"], where + ".emission");
+        if (shape.emission < 0.0f || shape.emission > 1.0f) Fail(where + ".emission", "expected 0 to 1");
+    }
     return shape;
 }
 
@@ -86,6 +95,35 @@ void CheckName(const std::string& name, const std::string& where, const std::vec
     if (name.empty()) Fail(where + ".name", "missing");
     if (name.find('/') != std::string::npos) Fail(where + ".name", "names hold no '/'");
     if (std::find(seen.begin(), seen.end(), name) != seen.end()) Fail(where + ".name", "\"" + name + "\" is used twice");
+}
+
+// The recipes being read on this thread, outermost first: a model that holds itself, directly or
+// through others, is refused instead of reading forever.
+std::vector<std::string>& Reading() {
+    thread_local std::vector<std::string> paths;
+    return paths;
+}
+
+struct ReadingGuard {
+    explicit ReadingGuard(std::string path) { Reading().push_back(std::move(path)); }
+    ~ReadingGuard() { Reading().pop_back(); }
+    ReadingGuard(const ReadingGuard&) = delete;
+    ReadingGuard& operator=(const ReadingGuard&) = delete;
+};
+
+std::shared_ptr<const ModelRecipe> Nested(const std::string& path, const std::string& where,
+                                          std::map<std::string, std::shared_ptr<const ModelRecipe>>& seen) {
+    if (auto it = seen.find(path); it != seen.end()) return it->second;
+    if (!Resources::IsSafePath(path)) Fail(where, "not a resource path");
+    const auto& reading = Reading();
+    if (std::find(reading.begin(), reading.end(), path) != reading.end())
+        Fail(where, "\"" + path + "\" holds itself");
+    const std::string problem = ModelRecipe::Check(path);
+    if (!problem.empty()) Fail(where, problem);
+    std::shared_ptr<const ModelRecipe> recipe = Resources::Acquire<ModelRecipe>(path);
+    if (!recipe) Fail(where, "\"" + path + "\" does not load");
+    seen.emplace(path, recipe);
+    return recipe;
 }
 
 void ParseInto(ModelRecipe& recipe, const json& root, const std::string& file) {
@@ -124,10 +162,11 @@ void ParseInto(ModelRecipe& recipe, const json& root, const std::string& file) {
     const json& parts = root["parts"];
     if (!parts.is_array() || parts.empty()) Fail(file + ": parts", "expected a list of parts");
     std::vector<std::string> names;
+    std::map<std::string, std::shared_ptr<const ModelRecipe>> nested;  // each model once
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string at = file + ": parts[" + std::to_string(i) + "]";
         const json& p = parts[i];
-        CheckKeys(p, at, {"name", "parent", "position", "rotation", "scale", "shapes"});
+        CheckKeys(p, at, {"name", "parent", "position", "rotation", "scale", "shapes", "model", "variant"});
         ModelPart part;
         part.name = p.contains("name") ? detail::Text(p["name"], at + ".name") : std::string();
         CheckName(part.name, at, names);
@@ -144,6 +183,16 @@ void ParseInto(ModelRecipe& recipe, const json& root, const std::string& file) {
             if (!p["shapes"].is_array()) Fail(at + ".shapes", "expected a list of shapes");
             for (std::size_t s = 0; s < p["shapes"].size(); ++s)
                 part.shapes.push_back(ParseShape(p["shapes"][s], at + ".shapes[" + std::to_string(s) + "]", recipe.colors));
+        }
+        if (p.contains("model")) {
+            part.model = detail::Text(p["model"], at + ".model");
+            part.nested = Nested(part.model, at + ".model", nested);
+        }
+        if (p.contains("variant")) {
+            if (!part.nested) Fail(at + ".variant", "a variant needs a \"model\"");
+            part.variant = detail::Text(p["variant"], at + ".variant");
+            if (!part.nested->variants.count(part.variant))
+                Fail(at + ".variant", "the model \"" + part.model + "\" has no variant \"" + part.variant + "\"");
         }
         names.push_back(part.name);
         recipe.parts.push_back(std::move(part));
@@ -176,8 +225,7 @@ Bounds ComputeBounds(const std::vector<ModelPart>& parts) {
         const ModelPart& p = parts[i];
         const glm::mat4 local = Trs(p.position, p.rotation, p.scale);
         world[i] = p.parent < 0 ? local : world[static_cast<std::size_t>(p.parent)] * local;
-        for (const ModelShape& s : p.shapes) {
-            const glm::mat4 m = world[i] * Trs(s.offset, s.rotation, s.size);
+        auto addBox = [&](const glm::mat4& m) {  // the unit cube through m
             for (int c = 0; c < 8; ++c) {
                 const glm::vec4 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f, 1.0f);
                 const glm::vec3 w(m * corner);
@@ -185,6 +233,11 @@ Bounds ComputeBounds(const std::vector<ModelPart>& parts) {
                 hi = glm::max(hi, w);
                 any = true;
             }
+        };
+        for (const ModelShape& s : p.shapes) addBox(world[i] * Trs(s.offset, s.rotation, s.size));
+        if (p.nested && p.nested->bounds().size != glm::vec3(0.0f)) {
+            const Bounds b = p.nested->bounds();
+            addBox(world[i] * glm::scale(glm::translate(glm::mat4(1.0f), b.center), b.size));
         }
     }
     if (!any) return {};
@@ -207,6 +260,7 @@ std::unique_ptr<ModelRecipe> ParseModelRecipe(std::string_view text, std::string
     }
     auto recipe = std::make_unique<ModelRecipe>();
     recipe->name = LastSegment(file);
+    ReadingGuard reading(where);
     try {
         ParseInto(*recipe, root, where);
     } catch (const detail::JsonFault& fault) {
@@ -240,10 +294,27 @@ GameObject& ModelRecipe::Build(Scene& scene, Transform* parent, std::string_view
 
     GameObject& root = scene.CreateGameObject(name, parent);
     root.SetLayer(layerIndex);
+    BuildParts(scene, root.transform(), palette, layerIndex);
+    auto& collider = root.AddComponent<BoxCollider>();
+    collider.center = bounds_.center;
+    collider.size = glm::max(bounds_.size, glm::vec3(0.01f));
+    collider.enabled = colliderEnabled;
+    if (!animator.empty()) {
+        if (auto controller = Resources::Acquire<AnimatorController>(animator)) {
+            root.AddComponent<Animator>().SetController(std::move(controller));
+        } else {
+            Log::Error("model {}: animator controller \"{}\" did not load; the model stands still", name, animator);
+        }
+    }
+    return root;
+}
+
+void ModelRecipe::BuildParts(Scene& scene, Transform& root, const std::map<std::string, glm::vec4>* palette,
+                             int layerIndex) const {
     std::vector<Transform*> built(parts.size(), nullptr);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const ModelPart& part = parts[i];
-        Transform* up = part.parent < 0 ? &root.transform() : built[static_cast<std::size_t>(part.parent)];
+        Transform* up = part.parent < 0 ? &root : built[static_cast<std::size_t>(part.parent)];
         GameObject& object = scene.CreateGameObject(part.name, up);
         object.SetLayer(layerIndex);
         Transform& t = object.transform();
@@ -260,27 +331,24 @@ GameObject& ModelRecipe::Build(Scene& scene, Transform* parent, std::string_view
             r.offset = shape.offset;
             r.rotation = Euler(shape.rotation);
             r.size = shape.size;
+            r.emission = shape.emission;
+        }
+        if (part.nested) {
+            const std::map<std::string, glm::vec4>* nestedPalette = nullptr;
+            if (!part.variant.empty()) {
+                auto it = part.nested->variants.find(part.variant);
+                if (it != part.nested->variants.end()) nestedPalette = &it->second;
+            }
+            part.nested->BuildParts(scene, t, nestedPalette, layerIndex);
         }
         built[i] = &t;
     }
     for (const ModelSocket& socket : sockets) {
-        Transform* up = socket.parent < 0 ? &root.transform() : built[static_cast<std::size_t>(socket.parent)];
+        Transform* up = socket.parent < 0 ? &root : built[static_cast<std::size_t>(socket.parent)];
         GameObject& object = scene.CreateGameObject(socket.name, up);
         object.SetLayer(layerIndex);
         object.transform().SetLocalPositionAndRotation(socket.position, Euler(socket.rotation));
     }
-    auto& collider = root.AddComponent<BoxCollider>();
-    collider.center = bounds_.center;
-    collider.size = glm::max(bounds_.size, glm::vec3(0.01f));
-    collider.enabled = colliderEnabled;
-    if (!animator.empty()) {
-        if (auto controller = Resources::Acquire<AnimatorController>(animator)) {
-            root.AddComponent<Animator>().SetController(std::move(controller));
-        } else {
-            Log::Error("model {}: animator controller \"{}\" did not load; the model stands still", name, animator);
-        }
-    }
-    return root;
 }
 
 Transform* ModelRecipe::FindPart(Transform& root, std::string_view partName) {

@@ -15,13 +15,21 @@
 //       {"name": "Body", "parent": "",          "" or absent: a child of the model's root
 //        "position": [0, 0.5, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1] or 1,
 //        "shapes": [{"kind": "Sphere", "color": "skin" or "#RRGGBB" or "#RRGGBBAA",
-//                    "offset": [0, 0, 0], "rotation": [0, 0, 0], "size": [1, 1, 1]}]}
-//     ],
+//                    "offset": [0, 0, 0], "rotation": [0, 0, 0], "size": [1, 1, 1],
+//                    "emission": 0}]},          0..1, MeshRenderer::emission (glowing things)
+//       {"name": "Tree1", "model": "Props/Pine", "variant": "Snowy", "position": [...], ...}
+//     ],                                        a part may hold another recipe ("model", and one of
+//                                               its variants): that recipe's parts and sockets are
+//                                               built under the part, in this model's layer, without
+//                                               a collider or animator of their own, and its bounds
+//                                               count in this model's. Its names need not be unique
+//                                               here (FindPart finds the first); a recipe may not
+//                                               hold itself, directly or through others.
 //     "sockets": [{"name": "HitPoint", "parent": "Body", "position": [...], "rotation": [...]}]
 //   }
 //   Rotations are Euler degrees (Z, then X, then Y), positions in the parent's space, sizes as for
-//   MeshRenderer (kinds: Box, Sphere, Cylinder, Capsule, Cone, Plane). Part and socket names are
-//   unique across the model.
+//   MeshRenderer (kinds: Box, Sphere, Cylinder, Capsule, Cone, Plane, Pyramid, Octahedron,
+//   Icosahedron). Part and socket names are unique across the model's own parts and sockets.
 //
 // Instantiate(scene, parent, variant = "") -> root GameObject (named after the recipe): one child
 // object per part, carrying one MeshRenderer per shape, one empty child per socket; a BoxCollider on
@@ -70,7 +78,10 @@ struct ModelShape {
     glm::vec3 offset{0.0f};
     glm::vec3 rotation{0.0f};  // Euler degrees
     glm::vec3 size{1.0f};
+    float emission = 0.0f;
 };
+
+class ModelRecipe;
 
 struct ModelPart {
     std::string name;
@@ -79,6 +90,9 @@ struct ModelPart {
     glm::vec3 rotation{0.0f};
     glm::vec3 scale{1.0f};
     std::vector<ModelShape> shapes;
+    std::string model;                            // a recipe built inside this part, or empty
+    std::string variant;                          // its colour variant, or empty
+    std::shared_ptr<const ModelRecipe> nested;    // that recipe, read with this one
 };
 
 struct ModelSocket {
@@ -108,6 +122,7 @@ public:
 private:
     friend std::unique_ptr<ModelRecipe> ParseModelRecipe(std::string_view, std::string_view, std::string*);
     GameObject& Build(Scene& scene, Transform* parent, std::string_view variant) const;
+    void BuildParts(Scene& scene, Transform& root, const std::map<std::string, glm::vec4>* palette, int layerIndex) const;
     Bounds bounds_;
 };
 

@@ -8,6 +8,7 @@
 #include "features/BuffManager.h"
 #include "features/EffectManager.h"
 #include "player/UserDataManager.h"
+#include "scene/Backgrounds.h"
 #include "scene/BuffButtons.h"
 #include "scene/CameraPiece.h"
 #include "scene/CharacterPiece.h"
@@ -30,23 +31,6 @@
 
 #include <string>
 
-namespace {
-
-
-std::vector<engine::Ref<engine::GameObject>> BuildEnvironments(engine::Scene& scene) {
-    engine::GameObject& root = scene.CreateGameObject("Backgrounds");
-    std::vector<engine::Ref<engine::GameObject>> envs;
-    for (int i = 0; i <= 8; ++i) {
-        engine::GameObject& env = scene.CreateGameObject("Env" + std::to_string(i), &root.transform());
-        env.SetLayer(engine::LayerMask::NameToLayer("BG"));
-        env.SetActive(false);
-        envs.emplace_back(&env);
-    }
-    return envs;
-}
-
-}  // namespace
-
 void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     GameDataBase& db = scene.CreateGameObject("GameDataBase").AddComponent<GameDataBase>();
     FillGameDataBase(db);
@@ -62,11 +46,8 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     GameManager& game = scene.CreateGameObject("GameManager").AddComponent<GameManager>();
 
     // The battlefield (the camera follows the character: below, once both exist).
-    game.BG_Envis = BuildEnvironments(scene);
-    engine::GameObject& fever = scene.CreateGameObject("FeverEffect");
-    fever.SetLayer(engine::LayerMask::NameToLayer("FEVER_EFFECT"));
-    fever.SetActive(false);
-    look.feverEffect = &fever;
+    for (engine::GameObject* env : BuildBackgrounds(scene)) game.BG_Envis.emplace_back(env);
+    look.feverEffect = &BuildFeverEffect(scene);
 
     game.bgmClip = engine::Resources::Acquire<engine::AudioClip>(BATTLE_MUSIC);
     if (!game.bgmClip) engine::Log::Error("BuildMainScene: no battle music at \"{}\"", BATTLE_MUSIC);
@@ -82,6 +63,7 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     game.monster = monster.monster;
     PlayerControl& player = BuildCharacter(scene, game, monster.monster);
     CameraPiece rig = BuildCamera(scene, hud, player.transform());
+    rig.camera->backgroundColor = FEVER_CLEAR_COLOR;   // the fever's solid clear
     ui.mainCam = rig.camera;
     look.mainCam = rig.camera;
     BuildBuffButtons(hud, ui);

@@ -12,8 +12,9 @@
 // Objects (roots, in build order):
 //   GameDataBase, UserDataManager, BuffManager, SoundManager (scene/Sound.h), EffectManager,
 //   UIManager, GameManager        the managers, each on its own object of that name
-//   Backgrounds/Env0..Env8        the background environments (GameManager::BG_Envis), inactive
+//   the nine environments         GameManager::BG_Envis, inactive until the stage's one is set up
 //   FeverEffect                   the fever look (layer "FEVER_EFFECT"), inactive
+//                                 (both scene/Backgrounds.h)
 //   Monster (+ its effects, EffectPool)   scene/MonsterPiece.h
 //   Player                        scene/CharacterPiece.h
 //   Main Camera                   the battle camera, orbiting the character (scene/CameraPiece.h;

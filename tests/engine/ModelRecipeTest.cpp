@@ -179,4 +179,71 @@ TEST_F(ModelRecipeTest, CheckAndLoadReportMissingAndBrokenRecipes) {
     EXPECT_EQ(animator->currentState(), "Wave");
 }
 
+// A scene made of props: a part may hold another recipe, built under it in the holder's layer.
+TEST_F(ModelRecipeTest, PartsHoldOtherRecipesWithTheirVariantsInTheHoldersLayer) {
+    Resources::RegisterText("models/Props/Tree", R"({"layer": "Monster", "colors": {"leaf": "#00FF00"},
+        "variants": {"Autumn": {"leaf": "#FF8000"}},
+        "parts": [{"name": "Trunk", "shapes": [{"kind": "Cylinder", "size": [0.2, 1, 0.2], "offset": [0, 0.5, 0]}]},
+                  {"name": "Crown", "parent": "Trunk", "position": [0, 1.5, 0],
+                   "shapes": [{"kind": "Icosahedron", "color": "leaf", "size": [1, 1, 1], "emission": 0.25}]}],
+        "sockets": [{"name": "Top", "parent": "Crown", "position": [0, 0.5, 0]}]})");
+    Resources::RegisterText("models/Test/Grove", R"({"layer": "BG", "collider": false, "parts": [
+        {"name": "Ground", "shapes": [{"kind": "Plane", "size": [10, 0, 10]}]},
+        {"name": "Tree1", "model": "Props/Tree", "position": [3, 0, 0]},
+        {"name": "Tree2", "model": "Props/Tree", "variant": "Autumn", "position": [-3, 0, 2], "scale": 2}]})");
+    ModelRecipe* grove = Resources::Load<ModelRecipe>("Test/Grove");
+    ASSERT_NE(grove, nullptr);
+    engine::GameObject& root = grove->Instantiate(scene(), nullptr);
+    const int bg = engine::LayerMask::NameToLayer("BG");
+    engine::Transform* tree2 = ModelRecipe::FindPart(root.transform(), "Tree2");
+    ASSERT_NE(tree2, nullptr);
+    engine::Transform* top = ModelRecipe::FindPart(*tree2, "Top");
+    ASSERT_NE(top, nullptr);
+    EXPECT_NEAR(top->position().y, (1.5f + 0.5f) * 2.0f, 1e-4f);
+    EXPECT_EQ(top->gameObject().layer(), bg);
+    auto renderers = root.GetComponentsInChildren<engine::MeshRenderer>();
+    ASSERT_EQ(renderers.size(), 5u);
+    for (auto* r : renderers) EXPECT_EQ(r->gameObject().layer(), bg);
+    EXPECT_EQ(renderers[2]->primitive, engine::PrimitiveKind::Icosahedron);
+    EXPECT_FLOAT_EQ(renderers[2]->emission, 0.25f);
+    EXPECT_EQ(renderers[2]->color, glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(renderers[4]->color, glm::vec4(1, 128.0f / 255.0f, 0, 1));
+    EXPECT_FLOAT_EQ(renderers[0]->emission, 0.0f);
+    // One collider, the grove's, around everything: the scaled tree reaches 4 units up.
+    EXPECT_EQ(root.GetComponentsInChildren<engine::BoxCollider>().size(), 1u);
+    EXPECT_NEAR(grove->bounds().max().y, 4.0f, 1e-4f);
+    EXPECT_NEAR(grove->bounds().min().x, -5.0f, 1e-4f);
+    EXPECT_NEAR(grove->bounds().max().z, 5.0f, 1e-4f);
+    EXPECT_EQ(ModelRecipe::Check("Test/Grove"), "");
+}
+
+TEST_F(ModelRecipeTest, HeldRecipesMustLoadAndNeverHoldThemselves) {
+    Resources::RegisterText("models/Props/Rock", R"({"variants": {}, "parts": [{"name": "R", "shapes": [{"kind": "Octahedron"}]}]})");
+    Resources::RegisterText("models/Test/Loop1", R"({"parts": [{"name": "A", "model": "Test/Loop2"}]})");
+    Resources::RegisterText("models/Test/Loop2", R"({"parts": [{"name": "B", "model": "Test/Loop1"}]})");
+    Resources::RegisterText("models/Test/Self", R"({"parts": [{"name": "A", "model": "Test/Self"}]})");
+    struct Case {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"Test/Self", "Test/Self: parts[0].model: \"Test/Self\" holds itself"},
+        {"Test/Loop1", "Test/Loop1: parts[0].model: Test/Loop2: parts[0].model: \"Test/Loop1\" holds itself"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ModelRecipe::Check(c.path), c.expected);
+    const Case texts[] = {
+        {R"({"parts": [{"name": "A", "model": "Props/Missing"}]})", "parts[0].model: Props/Missing: no model recipe"},
+        {R"({"parts": [{"name": "A", "model": "../Rock"}]})", "parts[0].model: not a resource path"},
+        {R"({"parts": [{"name": "A", "variant": "Mossy"}]})", "parts[0].variant: a variant needs a \"model\""},
+        {R"({"parts": [{"name": "A", "model": "Props/Rock", "variant": "Mossy"}]})", "parts[0].variant: the model \"Props/Rock\" has no variant \"Mossy\""},
+        {R"({"parts": [{"name": "A", "shapes": [{"kind": "Box", "emission": 2}]}]})", "shapes[0].emission: expected 0 to 1"},
+    };
+    for (const Case& c : texts) {
+        const std::string error = ErrorOf(c.path);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << "text: " << c.path << "\nerror: " << error;
+    }
+    engine::LogCapture log;
+    EXPECT_EQ(Resources::Load<ModelRecipe>("Test/Loop1"), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "holds itself"));
+}
+
 }  // namespace

@@ -67,7 +67,7 @@ protected:
 TEST_F(ShippedModels, EveryModelTheTablesNameBuildsWithRenderersAColliderAndItsSockets) {
     const auto models = ModelsTheTablesName();
     ASSERT_EQ(std::count_if(models.begin(), models.end(), [](const Named& n) { return n.kind == "monster"; }), 16);
-    ASSERT_EQ(models.size(), 16u + 4u + 4u + 8u) << [&] {
+    ASSERT_EQ(models.size(), 16u + 4u + 4u + 15u) << [&] {
         std::string all;
         for (const Named& n : models) all += n.path + " (" + n.kind + ") ";
         return all;
@@ -129,6 +129,26 @@ TEST_F(ShippedModels, EveryModelTheTablesNameBuildsWithRenderersAColliderAndItsS
     }
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 0);
+}
+
+// The weapon slot's items point into the weapon list, and the list has a look for every grade.
+TEST_F(ShippedModels, EverySwordItemShowsAWeaponOfTheList) {
+    const nlohmann::json weapons = ReadJson(kAssets / "config/weapons.json").at("myWeapons");
+    ASSERT_GE(weapons.size(), 10u);
+    std::set<std::string> looks;
+    int swords = 0;
+    for (const auto& row : ReadJson(kAssets / "tables/itemDB.json")) {
+        if (row.at("category") != "sword") continue;
+        ++swords;
+        const int index = row.at("modelIndex").get<int>();
+        ASSERT_GE(index, 0) << row.dump();
+        ASSERT_LT(static_cast<std::size_t>(index), weapons.size()) << row.dump();
+        const std::string model = weapons[static_cast<std::size_t>(index)].at("weaponModel").get<std::string>();
+        EXPECT_EQ(ModelRecipe::Check(model), "") << row.dump();
+        looks.insert(model);
+    }
+    EXPECT_EQ(swords, 15);
+    EXPECT_GE(looks.size(), 10u) << "the grades show at least ten different weapons";
 }
 
 TEST_F(ShippedModels, MonstersHaveDistinctSilhouettes) {

@@ -253,6 +253,9 @@ TEST_F(SdlBackendTest, DrawsEveryPrimitiveParticlesAndRadialFills) {
         {PrimitiveKind::Cylinder, {-1, 0, 0}, {1.4f, 2, 1.4f}, {0.15f, 0.3f, 0.9f, 1}},
         {PrimitiveKind::Capsule, {1, 0, 0}, {1.2f, 2.4f, 1.2f}, {0.9f, 0.85f, 0.1f, 1}},
         {PrimitiveKind::Cone, {3, 0, 0}, {1.6f, 2, 1.6f}, {0.85f, 0.15f, 0.85f, 1}},
+        {PrimitiveKind::Pyramid, {-4, 2.2f, 0}, {1.6f, 1.6f, 1.6f}, {0.95f, 0.55f, 0.1f, 1}},
+        {PrimitiveKind::Octahedron, {-1.5f, 2.2f, 0}, {1.4f, 2.0f, 1.4f}, {0.2f, 0.9f, 0.9f, 1}},
+        {PrimitiveKind::Icosahedron, {1.5f, 2.2f, 0}, {1.6f, 1.6f, 1.6f}, {0.55f, 0.35f, 0.95f, 1}},
         {PrimitiveKind::Plane, {0, -1.5f, 0}, {40, 1, 40}, {0.1f, 0.8f, 0.8f, 1}},
     };
     engine_->LoadScene([&](Scene& s) {
@@ -294,7 +297,12 @@ TEST_F(SdlBackendTest, DrawsEveryPrimitiveParticlesAndRadialFills) {
                std::abs(p.b / m - want.b / wm) < 0.3f;
     };
     for (const Shape& sh : shapes) {
-        const glm::vec3 at = sh.kind == PrimitiveKind::Plane ? glm::vec3(0, -1.5f, -4) : sh.at;
+        // The plane in front of the shapes; the upper facets of the diamond and the ball, which face
+        // the key light.
+        const bool faceted = sh.kind == PrimitiveKind::Octahedron || sh.kind == PrimitiveKind::Icosahedron;
+        const glm::vec3 at = sh.kind == PrimitiveKind::Plane ? glm::vec3(0, -1.5f, -4)
+                             : faceted                       ? sh.at + glm::vec3(0, 0.45f, 0)
+                                                             : sh.at;
         const glm::vec3 sp = camera->WorldToScreenPoint(at);
         const Rgb p = At(static_cast<int>(sp.x), static_cast<int>(sp.y));
         EXPECT_TRUE(hueMatches(p, sh.color)) << "primitive " << static_cast<int>(sh.kind) << " shows " << p.r << ","
@@ -313,6 +321,47 @@ TEST_F(SdlBackendTest, DrawsEveryPrimitiveParticlesAndRadialFills) {
     const int white = CountIn(x0, y0, x1, y1, [](Rgb p) { return p.r > 245 && p.g > 245 && p.b > 245; });
     EXPECT_NEAR(static_cast<double>(white) / ((x1 - x0) * (y1 - y0)), 0.25, 0.04);
     if (const char* keep = std::getenv("MYRIAD_KEEP_SHOT_PRIMITIVES")) backend_->SaveScreenshot(keep);
+}
+
+// The sky takes the camera's colours, fog covers what is far, and an emissive mesh shows its own
+// colour whatever the light.
+TEST_F(SdlBackendTest, SkyColoursFogAndEmission) {
+    Start();
+    ASSERT_NE(engine_, nullptr);
+    Camera* camera = nullptr;
+    const glm::vec4 sky{0.10f, 0.60f, 0.20f, 1}, fogColor{0.90f, 0.30f, 0.60f, 1}, glow{0.20f, 0.40f, 1.00f, 1};
+    engine_->LoadScene([&](Scene& s) {
+        GameObject& cam = s.CreateGameObject("Camera");
+        camera = &cam.AddComponent<Camera>();
+        camera->skyTopColor = camera->skyHorizonColor = camera->skyGroundColor = sky;
+        camera->fog = true;
+        camera->fogColor = fogColor;
+        camera->fogStartDistance = 10;
+        camera->fogEndDistance = 20;
+        AddBox(s, "Glowing", {-1.5f, 0, 5}, {1, 1, 1}, glow).emission = 1.0f;
+        AddBox(s, "Lit", {1.5f, 0, 5}, {1, 1, 1}, glow);
+        AddBox(s, "Far", {0, 3, 40}, {6, 3, 1}, {1, 1, 1, 1});
+    });
+    engine_->RunFrames(1);
+    Read();
+    const auto near = [](Rgb p, glm::vec4 want) {
+        return std::abs(p.r - want.r * 255) <= 3 && std::abs(p.g - want.g * 255) <= 3 && std::abs(p.b - want.b * 255) <= 3;
+    };
+    const auto at = [&](glm::vec3 world) {
+        const glm::vec3 p = camera->WorldToScreenPoint(world);
+        return At(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    const Rgb corner = At(3, kHeight - 3), glowing = at({-1.5f, 0, 4.5f}), lit = at({1.5f, 0, 4.5f}), far = at({0, 3, 39.5f});
+    EXPECT_TRUE(near(corner, sky)) << corner.r << "," << corner.g << "," << corner.b;
+    EXPECT_TRUE(near(glowing, glow)) << glowing.r << "," << glowing.g << "," << glowing.b;
+    EXPECT_FALSE(near(lit, glow)) << "a lit face is shaded";
+    EXPECT_TRUE(near(far, fogColor)) << far.r << "," << far.g << "," << far.b;
+    // Without fog the far box shows its own white, lit.
+    camera->fog = false;
+    engine_->RunFrames(1);
+    Read();
+    const Rgb clear = at({0, 3, 39.5f});
+    EXPECT_GT(std::min({clear.r, clear.g, clear.b}), 150);
 }
 
 // Translucent meshes blend far to near whatever order they were made in, over a solid-colour clear.
@@ -337,6 +386,31 @@ TEST_F(SdlBackendTest, TranslucentMeshesBlendFarToNear) {
     const Rgb both = At(static_cast<int>(c.x), static_cast<int>(c.y));
     EXPECT_GT(both.g, both.b + 20) << "the near box is blended over the far one";
     EXPECT_GT(both.b, 15) << "the far box shows through";
+}
+
+// Under a sky the translucent meshes are still meshes: drawn where they are, blended over the sky,
+// and nowhere else.
+TEST_F(SdlBackendTest, TranslucentMeshesOverTheSky) {
+    Start();
+    ASSERT_NE(engine_, nullptr);
+    Camera* camera = nullptr;
+    const glm::vec4 sky{0.2f, 0.3f, 0.9f, 1};
+    engine_->LoadScene([&](Scene& s) {
+        GameObject& cam = s.CreateGameObject("Camera");
+        cam.transform().SetPosition({0, 0, -10});
+        camera = &cam.AddComponent<Camera>();
+        camera->skyTopColor = camera->skyHorizonColor = camera->skyGroundColor = sky;
+        AddBox(s, "Glass", {0, 0, 0}, {2, 2, 0.2f}, {1.0f, 0.1f, 0.1f, 0.5f}).emission = 1.0f;
+    });
+    engine_->RunFrames(1);
+    Read();
+    const glm::vec3 c = camera->WorldToScreenPoint({0, 0, -0.1f});
+    const Rgb glass = At(static_cast<int>(c.x), static_cast<int>(c.y)), corner = At(3, 3);
+    // Both faces of the thin box blend at half: three quarters of its colour over a quarter of sky.
+    EXPECT_NEAR(glass.r, (0.75f * 1.0f + 0.25f * sky.r) * 255, 6) << glass.r << "," << glass.g << "," << glass.b;
+    EXPECT_NEAR(glass.b, (0.75f * 0.1f + 0.25f * sky.b) * 255, 6);
+    EXPECT_NEAR(corner.r, sky.r * 255, 3) << "nothing but sky outside the box";
+    EXPECT_NEAR(corner.b, sky.b * 255, 3);
 }
 
 // Pictures from PNG files are decoded once; a file that is not a picture is one logged error and

@@ -27,10 +27,26 @@
 namespace engine {
 namespace {
 
-// Mesh slots: the five fixed primitives, then capsules by height / width ratio.
-enum : int { kBox, kSphere, kCylinder, kCone, kPlane, kCapsuleFirst };
+// Mesh slots: the flat-faced primitives, then the round ones (sphere, cylinder, cone and capsules
+// by height / width ratio) at three levels of detail: fine, medium and coarse.
+enum : int { kBox, kPlane, kPyramid, kOctahedron, kIcosahedron, kRoundFirst };
 constexpr std::array<float, 13> kCapsuleRatios{1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 2.25f, 2.5f,
                                                2.75f, 3.0f, 3.25f, 3.5f, 3.75f, 4.0f};
+constexpr int kCapsuleCount = static_cast<int>(kCapsuleRatios.size());
+enum : int { kSphereAt, kCylinderAt, kConeAt, kCapsuleAt, kRoundPerLevel = kCapsuleAt + kCapsuleCount };
+constexpr int kLevels = 3;
+constexpr int kMeshCount = kRoundFirst + kLevels * kRoundPerLevel;
+// Round meshes by level: segments around, and rings of a sphere (half of them for each end of a
+// capsule); a round primitive is drawn at the first level whose size on screen (its largest
+// diameter, in pixels) it reaches.
+constexpr struct {
+    int segments, rings;
+    float fromPixels;
+} kLevel[kLevels] = {{28, 16, 220.0f}, {18, 10, 56.0f}, {10, 6, 0.0f}};
+// Beyond these distances even a big round primitive (a hill, a cloud) is drawn at the medium, then
+// the coarse level: its outline is far, in the haze and usually half hidden.
+constexpr float kFineWithin = 30.0f, kMediumWithin = 60.0f;
+constexpr int Round(int level, int at) { return kRoundFirst + level * kRoundPerLevel + at; }
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr std::uint64_t kLabelKeepFrames = 120;
 constexpr std::uint64_t kSpriteKeepFrames = 600;
@@ -47,11 +63,13 @@ uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
+out float vEmission;
 void main() {
     vec4 world = iModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vNormal = mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal;
     vColor = iColor;
+    vEmission = iN0.w;  // the normal matrix's padding carries the emission
     gl_Position = uViewProj * world;
 }
 )";
@@ -60,11 +78,18 @@ const char* kMeshFs = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
+in float vEmission;
 uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, on (0 or 1)
 out vec4 fragColor;
 void main() {
+    // Software GL shades every pixel on the CPU: one square root for the eye's distance and
+    // direction, the highlight's 32nd power by squaring.
     vec3 n = normalize(vNormal);
-    vec3 toEye = normalize(uCameraPos - vWorld);
+    vec3 eye = uCameraPos - vWorld;
+    float distance = length(eye);
+    vec3 toEye = eye / max(distance, 1e-6);
     if (dot(n, toEye) < 0.0) n = -n;
     const vec3 keyDir = normalize(vec3(-0.50, 0.75, -0.65));
     const vec3 keyColor = vec3(1.00, 0.93, 0.80) * 0.72;
@@ -73,8 +98,15 @@ void main() {
     vec3 ambient = mix(vec3(0.38, 0.35, 0.32), vec3(0.56, 0.62, 0.72), n.y * 0.5 + 0.5) * 0.62;
     vec3 light = ambient + keyColor * max(dot(n, keyDir), 0.0) + fillColor * max(dot(n, fillDir), 0.0);
     vec3 h = normalize(keyDir + toEye);
-    float shine = pow(max(dot(n, h), 0.0), 32.0) * 0.10;
-    fragColor = vec4(vColor.rgb * light + vec3(shine), vColor.a);
+    float shine = max(dot(n, h), 0.0);
+    shine *= shine;
+    shine *= shine;
+    shine *= shine;
+    shine *= shine;
+    shine *= shine;
+    vec3 c = mix(vColor.rgb * light + vec3(shine * 0.10), vColor.rgb, clamp(vEmission, 0.0, 1.0));
+    float fog = uFog.z * clamp((distance - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
+    fragColor = vec4(mix(c, uFogColor, fog), vColor.a);
 }
 )";
 
@@ -109,11 +141,15 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uFog;  // start, end, on (0 or 1)
 out vec2 vUv;
 out vec4 vColor;
+out float vFog;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vFog = uFog.z * clamp((length(uCameraPos - aPos) - uFog.x) / max(uFog.y - uFog.x, 1e-4), 0.0, 1.0);
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -121,12 +157,14 @@ void main() {
 const char* kParticleFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+in float vFog;
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
     float d = length(vUv * 2.0 - 1.0);
     float a = 1.0 - smoothstep(0.55, 1.0, d);
     if (a <= 0.0) discard;
-    fragColor = vec4(vColor.rgb, vColor.a * a);
+    fragColor = vec4(mix(vColor.rgb, uFogColor, vFog), vColor.a * a);
 }
 )";
 
@@ -259,34 +297,25 @@ void Cap(MeshBuilder& m, float y, float radius, int segments, float facing) {
     for (int s = 0; s < segments; ++s) m.Tri(centre, first + s, first + s + 1);
 }
 
-// Detail levels of the round primitives: segments around, rings of a sphere, rings of a capsule's
-// end. A shape's level follows its size on screen (GlRenderer::MeshFor): a finger of the hero a few
-// pixels wide needs no 900 triangles, and on a software rasteriser triangles are the cost.
-struct Detail {
-    int segments, sphereRings, capsuleHalf;
-};
-constexpr std::array<Detail, 3> kDetails{{{28, 16, 8}, {18, 10, 5}, {10, 6, 3}}};
-
-void BuildSphere(MeshBuilder& m, const Detail& d) {
+void BuildSphere(MeshBuilder& m, int rings, int segments) {
     std::vector<glm::vec4> profile;
-    const int rings = d.sphereRings;
     for (int r = 0; r <= rings; ++r) {
         const float t = -kPi / 2 + kPi * r / rings;
         profile.push_back({0.5f * std::cos(t), 0.5f * std::sin(t), std::cos(t), std::sin(t)});
     }
-    Revolve(m, profile, d.segments);
+    Revolve(m, profile, segments);
 }
 
-void BuildCylinder(MeshBuilder& m, const Detail& d) {
-    Revolve(m, {{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}}, d.segments);
-    Cap(m, 0.5f, 0.5f, d.segments, 1);
-    Cap(m, -0.5f, 0.5f, d.segments, -1);
+void BuildCylinder(MeshBuilder& m, int segments) {
+    Revolve(m, {{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}}, segments);
+    Cap(m, 0.5f, 0.5f, segments, 1);
+    Cap(m, -0.5f, 0.5f, segments, -1);
 }
 
-void BuildCone(MeshBuilder& m, const Detail& d) {
+void BuildCone(MeshBuilder& m, int segments) {
     // Side normal of a cone of radius 0.5 and height 1: (1, 0.5) normalised in the profile plane.
-    Revolve(m, {{0.5f, -0.5f, 1, 0.5f}, {0.0f, 0.5f, 1, 0.5f}}, d.segments);
-    Cap(m, -0.5f, 0.5f, d.segments, -1);
+    Revolve(m, {{0.5f, -0.5f, 1, 0.5f}, {0.0f, 0.5f, 1, 0.5f}}, segments);
+    Cap(m, -0.5f, 0.5f, segments, -1);
 }
 
 void BuildPlane(MeshBuilder& m) {
@@ -296,12 +325,44 @@ void BuildPlane(MeshBuilder& m) {
     m.Quad(a, b, c, d);
 }
 
+// A mesh of flat faces: every triangle gets its own vertices with the face's normal, turned away
+// from the centre.
+void FlatTriangles(MeshBuilder& m, const std::vector<glm::vec3>& corners, const std::vector<std::array<int, 3>>& faces) {
+    for (const auto& f : faces) {
+        const glm::vec3 a = corners[f[0]], b = corners[f[1]], c = corners[f[2]];
+        glm::vec3 n = glm::cross(b - a, c - a);
+        if (glm::dot(n, a + b + c) < 0.0f) n = -n;
+        m.Tri(m.Vertex(a, n), m.Vertex(b, n), m.Vertex(c, n));
+    }
+}
+
+void BuildPyramid(MeshBuilder& m) {
+    FlatTriangles(m, {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, 0.5f}, {-0.5f, -0.5f, 0.5f}, {0, 0.5f, 0}},
+                  {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}, {0, 2, 1}, {0, 3, 2}});
+}
+
+void BuildOctahedron(MeshBuilder& m) {
+    FlatTriangles(m, {{0.5f, 0, 0}, {-0.5f, 0, 0}, {0, 0.5f, 0}, {0, -0.5f, 0}, {0, 0, 0.5f}, {0, 0, -0.5f}},
+                  {{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0}, {0, 3, 4}, {4, 3, 1}, {1, 3, 5}, {5, 3, 0}});
+}
+
+// The twelve corners (0, ±1, ±phi) and their turns, scaled so the ball touches the unit cube's faces.
+void BuildIcosahedron(MeshBuilder& m) {
+    const float p = (1.0f + std::sqrt(5.0f)) / 2.0f;
+    const float a = 0.5f / p, b = 0.5f;
+    FlatTriangles(m,
+                  {{-a, b, 0}, {a, b, 0}, {-a, -b, 0}, {a, -b, 0}, {0, -a, b}, {0, a, b}, {0, -a, -b}, {0, a, -b},
+                   {b, 0, -a}, {b, 0, a}, {-b, 0, -a}, {-b, 0, a}},
+                  {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4}, {11, 10, 2}, {10, 7, 6},
+                   {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8}, {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10},
+                   {8, 6, 7}, {9, 8, 1}});
+}
+
 // A capsule whose height is `ratio` times its width, in the unit cube: once scaled to its size its
 // ends are round. Normals are those of the round shape mapped back into the unit space.
-void BuildCapsule(MeshBuilder& m, float ratio, const Detail& d) {
+void BuildCapsule(MeshBuilder& m, float ratio, int half, int segments) {
     const float ry = 0.5f / ratio;  // the end's radius along unit y
     std::vector<glm::vec4> profile;
-    const int half = d.capsuleHalf;
     for (int r = 0; r <= half; ++r) {  // bottom end
         const float t = -kPi / 2 + (kPi / 2) * r / half;
         profile.push_back({0.5f * std::cos(t), -0.5f + ry + ry * std::sin(t), std::cos(t), std::sin(t) * ratio});
@@ -310,7 +371,20 @@ void BuildCapsule(MeshBuilder& m, float ratio, const Detail& d) {
         const float t = (kPi / 2) * r / half;
         profile.push_back({0.5f * std::cos(t), 0.5f - ry + ry * std::sin(t), std::cos(t), std::sin(t) * ratio});
     }
-    Revolve(m, profile, d.segments);
+    Revolve(m, profile, segments);
+}
+
+// The six planes of a view-projection's frustum (GL clip space), each (normal, offset) with the
+// normal of unit length pointing inwards.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+    const glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]), row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]), row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    std::array<glm::vec4, 6> planes{row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+    for (glm::vec4& p : planes) {
+        const float len = glm::length(glm::vec3(p));
+        if (len > 0.0f) p /= len;
+    }
+    return planes;
 }
 
 void Fnv(std::uint64_t& h, const void* data, std::size_t n) {
@@ -371,6 +445,8 @@ bool GlRenderer::Init(std::string& error) {
     if (!uiProgram_) return false;
     meshViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");
     meshCameraPos_ = glGetUniformLocation(meshProgram_, "uCameraPos");
+    meshFogColor_ = glGetUniformLocation(meshProgram_, "uFogColor");
+    meshFog_ = glGetUniformLocation(meshProgram_, "uFog");
     skyRight_ = glGetUniformLocation(skyProgram_, "uRight");
     skyUp_ = glGetUniformLocation(skyProgram_, "uUp");
     skyForward_ = glGetUniformLocation(skyProgram_, "uForward");
@@ -378,6 +454,9 @@ bool GlRenderer::Init(std::string& error) {
     skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
     skyGround_ = glGetUniformLocation(skyProgram_, "uGround");
     particleViewProj_ = glGetUniformLocation(particleProgram_, "uViewProj");
+    particleCameraPos_ = glGetUniformLocation(particleProgram_, "uCameraPos");
+    particleFogColor_ = glGetUniformLocation(particleProgram_, "uFogColor");
+    particleFog_ = glGetUniformLocation(particleProgram_, "uFog");
     uiScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
     uiTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
 
@@ -437,19 +516,30 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::BuildMeshes() {
-    const int kinds = kCapsuleFirst + static_cast<int>(kCapsuleRatios.size());
-    const int count = kinds * static_cast<int>(kDetails.size());
+    const int count = kMeshCount;
     meshes_.resize(count);
     for (int i = 0; i < count; ++i) {
         MeshBuilder b;
-        const Detail& d = kDetails[static_cast<std::size_t>(i / kinds)];
-        switch (i % kinds) {
+        switch (i) {
             case kBox: BuildBox(b); break;
-            case kSphere: BuildSphere(b, d); break;
-            case kCylinder: BuildCylinder(b, d); break;
-            case kCone: BuildCone(b, d); break;
+
             case kPlane: BuildPlane(b); break;
-            default: BuildCapsule(b, kCapsuleRatios[static_cast<std::size_t>(i % kinds - kCapsuleFirst)], d); break;
+            case kPyramid: BuildPyramid(b); break;
+            case kOctahedron: BuildOctahedron(b); break;
+            case kIcosahedron: BuildIcosahedron(b); break;
+            default: {
+                const int level = (i - kRoundFirst) / kRoundPerLevel, at = (i - kRoundFirst) % kRoundPerLevel;
+                const int segments = kLevel[level].segments, rings = kLevel[level].rings;
+                if (at == kSphereAt)
+                    BuildSphere(b, rings, segments);
+                else if (at == kCylinderAt)
+                    BuildCylinder(b, segments);
+                else if (at == kConeAt)
+                    BuildCone(b, segments);
+                else
+                    BuildCapsule(b, kCapsuleRatios[at - kCapsuleAt], rings / 2, segments);
+                break;
+            }
         }
         Mesh& m = meshes_[i];
         glGenVertexArrays(1, &m.vao);
@@ -476,26 +566,24 @@ void GlRenderer::BuildMeshes() {
     opaqueByMesh_.resize(count);
 }
 
-int GlRenderer::MeshFor(const MeshRenderer& r, float pixels) const {
-    const int kinds = kCapsuleFirst + static_cast<int>(kCapsuleRatios.size());
-    // Pixels across the shape's widest extent on screen: full detail from 160, half from 48.
-    const int level = pixels >= 160.0f ? 0 : pixels >= 48.0f ? 1 : 2;
-    int kind = kBox;
+int GlRenderer::MeshFor(const MeshRenderer& r, int level) const {
     switch (r.primitive) {
-        case PrimitiveKind::Box: kind = kBox; break;
-        case PrimitiveKind::Sphere: kind = kSphere; break;
-        case PrimitiveKind::Cylinder: kind = kCylinder; break;
-        case PrimitiveKind::Cone: kind = kCone; break;
-        case PrimitiveKind::Plane: kind = kPlane; break;
+        case PrimitiveKind::Box: return kBox;
+        case PrimitiveKind::Sphere: return Round(level, kSphereAt);
+        case PrimitiveKind::Cylinder: return Round(level, kCylinderAt);
+        case PrimitiveKind::Cone: return Round(level, kConeAt);
+        case PrimitiveKind::Plane: return kPlane;
+        case PrimitiveKind::Pyramid: return kPyramid;
+        case PrimitiveKind::Octahedron: return kOctahedron;
+        case PrimitiveKind::Icosahedron: return kIcosahedron;
         case PrimitiveKind::Capsule: {
             const float width = std::max(std::max(r.size.x, r.size.z), 1e-6f);
             const float ratio = std::clamp(r.size.y / width, kCapsuleRatios.front(), kCapsuleRatios.back());
             const int step = static_cast<int>(std::lround((ratio - kCapsuleRatios.front()) / 0.25f));
-            kind = kCapsuleFirst + step;
-            break;
+            return Round(level, kCapsuleAt + step);
         }
     }
-    return level * kinds + kind;
+    return kBox;
 }
 
 void GlRenderer::Render(Engine& engine, glm::ivec2 size) {
@@ -550,11 +638,8 @@ void GlRenderer::Render(Engine& engine, glm::ivec2 size) {
     stats_.labelTexturesCached = labels_.size();
 }
 
-void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2 size) {
+void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
     const glm::mat4 viewProj = camera.viewProjectionMatrix();
-    // Screen pixels per world unit at distance 1, for the shapes' detail levels.
-    const float pixelsPerUnit =
-        static_cast<float>(size.y) * 0.5f / std::max(std::tan(glm::radians(camera.fieldOfView) * 0.5f), 1e-4f);
     if (first && camera.clearFlags == Camera::ClearFlags::SolidColor) {
         const glm::vec4& c = camera.backgroundColor;
         glClearColor(c.r, c.g, c.b, 1.0f);
@@ -566,11 +651,30 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2 size
     for (auto& g : opaqueByMesh_) g.clear();
     translucent_.clear();
     const glm::vec3 eye = camera.transform().position();
+    const std::array<glm::vec4, 6> frustum = FrustumPlanes(viewProj);
+    // Pixels per world unit at distance 1 along the view.
+    const float pixelsAtOne =
+        static_cast<float>(screen_.y) / (2.0f * std::tan(glm::radians(std::max(camera.fieldOfView, 1.0f)) * 0.5f));
     for (MeshRenderer* r : renderers_) {
         if (!r->enabled || !camera.DrawsLayer(r->gameObject().layer())) continue;
         const glm::mat4 m = r->localToWorld();
         const glm::mat3 basis(m);
         if (std::abs(glm::determinant(basis)) < 1e-12f) continue;
+        // Off-screen primitives are skipped: a sphere around the turned unit cube, tested against
+        // the frustum's planes.
+        const glm::vec3 centre(m[3]);
+        const float l0 = glm::length(basis[0]), l1 = glm::length(basis[1]), l2 = glm::length(basis[2]);
+        const float radius = 0.5f * (l0 + l1 + l2);
+        bool visible = true;
+        for (const glm::vec4& p : frustum) visible = visible && glm::dot(glm::vec3(p), centre) + p.w >= -radius;
+        if (!visible) {
+            ++stats_.culled;
+            continue;
+        }
+        const float distance = std::max(glm::length(centre - eye), 1e-3f);
+        const float pixels = std::max({l0, l1, l2}) / distance * pixelsAtOne;
+        int level = distance > kMediumWithin ? 2 : distance > kFineWithin ? 1 : 0;
+        while (level + 1 < kLevels && pixels < kLevel[level].fromPixels) ++level;
         const glm::mat3 n = glm::inverseTranspose(basis);
         Instance inst;
         std::memcpy(inst.model, glm::value_ptr(m), sizeof inst.model);
@@ -580,17 +684,15 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2 size
             inst.normal[c * 4 + 2] = n[c].z;
             inst.normal[c * 4 + 3] = 0.0f;
         }
+        inst.normal[3] = r->emission;
         std::memcpy(inst.color, &r->color, sizeof inst.color);
         const bool translucent = r->color.a < 0.999f;
         if (translucent && r->color.a <= 0.0f) continue;
-        const glm::vec3 centre(m[3]);
-        const float extent = std::max({glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2])});
-        const float depth = std::max(glm::length(centre - eye), 1e-3f);
-        const int mesh = MeshFor(*r, extent / depth * pixelsPerUnit);
         if (translucent) {
-            translucent_.push_back({glm::dot(centre - eye, centre - eye), mesh, inst});
+            translucent_.push_back({glm::dot(centre - eye, centre - eye), MeshFor(*r, level), inst});
         } else {
-            opaqueByMesh_[static_cast<std::size_t>(mesh)].push_back(inst);
+            const int mesh = MeshFor(*r, level);
+            opaqueByMesh_[static_cast<std::size_t>(mesh)].push_back({glm::dot(centre - eye, centre - eye), mesh, inst});
         }
         ++stats_.meshes;
     }
@@ -600,6 +702,9 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2 size
     glUseProgram(meshProgram_);
     glUniformMatrix4fv(meshViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3f(meshCameraPos_, eye.x, eye.y, eye.z);
+    const glm::vec3 fog(camera.fogStartDistance, camera.fogEndDistance, camera.fog ? 1.0f : 0.0f);
+    glUniform3f(meshFogColor_, camera.fogColor.r, camera.fogColor.g, camera.fogColor.b);
+    glUniform3f(meshFog_, fog.x, fog.y, fog.z);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     DrawMeshes(viewProj, false);
@@ -608,6 +713,7 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2 size
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    glUseProgram(meshProgram_);  // the sky pass left its own program bound
     DrawMeshes(viewProj, true);
     DrawParticles(camera, viewProj);
     glDepthMask(GL_TRUE);
@@ -626,9 +732,9 @@ void GlRenderer::DrawSky(const Camera& camera) {
     glUniform3f(skyRight_, r.x, r.y, r.z);
     glUniform3f(skyUp_, u.x, u.y, u.z);
     glUniform3f(skyForward_, f.x, f.y, f.z);
-    glUniform3f(skyTop_, 0.27f, 0.50f, 0.86f);
-    glUniform3f(skyHorizon_, 0.80f, 0.89f, 0.97f);
-    glUniform3f(skyGround_, 0.58f, 0.62f, 0.64f);
+    glUniform3f(skyTop_, camera.skyTopColor.r, camera.skyTopColor.g, camera.skyTopColor.b);
+    glUniform3f(skyHorizon_, camera.skyHorizonColor.r, camera.skyHorizonColor.g, camera.skyHorizonColor.b);
+    glUniform3f(skyGround_, camera.skyGroundColor.r, camera.skyGroundColor.g, camera.skyGroundColor.b);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
@@ -643,18 +749,23 @@ void GlRenderer::DrawMeshes(const glm::mat4&, bool translucent) {
     runs_.clear();
     if (translucent) {
         std::sort(translucent_.begin(), translucent_.end(),
-                  [](const Translucent& a, const Translucent& b) { return a.distance > b.distance; });
-        for (const Translucent& t : translucent_) {
+                  [](const Queued& a, const Queued& b) { return a.distance > b.distance; });
+        for (const Queued& t : translucent_) {
             if (runs_.empty() || runs_.back().mesh != t.mesh) runs_.push_back({t.mesh, all.size(), 0});
             all.push_back(t.instance);
             ++runs_.back().count;
         }
     } else {
-        for (std::size_t mesh = 0; mesh < opaqueByMesh_.size(); ++mesh) {
-            const auto& g = opaqueByMesh_[mesh];
+        // Near to far within each primitive, and the planes (floors, water) after everything else:
+        // what lies in front is drawn first, so the depth test spares the shading of what it hides.
+        for (std::size_t k = 0; k < opaqueByMesh_.size(); ++k) {
+            constexpr std::size_t plane = kPlane;
+            const std::size_t mesh = k + 1 < opaqueByMesh_.size() ? (k < plane ? k : k + 1) : plane;
+            auto& g = opaqueByMesh_[mesh];
             if (g.empty()) continue;
+            std::sort(g.begin(), g.end(), [](const Queued& a, const Queued& b) { return a.distance < b.distance; });
             runs_.push_back({static_cast<int>(mesh), all.size(), g.size()});
-            all.insert(all.end(), g.begin(), g.end());
+            for (const Queued& q : g) all.push_back(q.instance);
         }
     }
     if (all.empty()) return;
@@ -674,6 +785,7 @@ void GlRenderer::DrawMeshes(const glm::mat4&, bool translucent) {
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 112));
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
         ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(count) * (m.indexCount / 3);
     }
 }
 
@@ -702,6 +814,10 @@ void GlRenderer::DrawParticles(const Camera& camera, const glm::mat4& viewProj) 
            particleVerts_.size() * sizeof(ParticleVertex));
     glUseProgram(particleProgram_);
     glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    const glm::vec3 eye = camera.transform().position();
+    glUniform3f(particleCameraPos_, eye.x, eye.y, eye.z);
+    glUniform3f(particleFogColor_, camera.fogColor.r, camera.fogColor.g, camera.fogColor.b);
+    glUniform3f(particleFog_, camera.fogStartDistance, camera.fogEndDistance, camera.fog ? 1.0f : 0.0f);
     glBindVertexArray(particleVao_);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size()));
     ++stats_.drawCalls;

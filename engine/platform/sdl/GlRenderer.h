@@ -5,12 +5,16 @@
 //                                      nullptr and a one-line error when GL refuses
 //   Render(engine, size)               one frame at `size` pixels:
 //     3D, for every enabled camera in rising depth: the first one clears to its sky (a vertical
-//       gradient that follows the view's pitch) or its solid colour, later ones clear only depth and
-//       draw over; then every enabled MeshRenderer on an active object whose layer the camera draws
-//       (round primitives at three detail levels by their size on screen),
-//       lit by a warm key light, a soft cool fill and a sky/ground ambient (opaque ones first, then
+//       gradient of the camera's sky colours that follows the view's pitch) or its solid colour,
+//       later ones clear only depth and draw over; then every enabled MeshRenderer on an active
+//       object whose layer the camera draws, lit by a warm key light, a soft cool fill and a
+//       sky/ground ambient and mixed towards its own colour by its emission (opaque ones first, then
 //       the translucent ones blended far to near), and the live particles of every ParticleEffect as soft
-//       camera-facing quads, alpha blended. Meshes of one primitive go in one instanced draw.
+//       camera-facing quads, alpha blended; both faded into the camera's fog when it has one.
+//       Meshes of one primitive go in one instanced draw. Meshes wholly outside the view are
+//       skipped, and round ones (spheres, cylinders, cones, capsules) are drawn with fewer segments
+//       the smaller they are on screen (three levels; the finest only within 30 units, the medium
+//       within 60).
 //     interface, every enabled canvas from the bottom up (EventSystem::canvases() reversed): the
 //       canvas's draw list (Canvas::CollectDrawItems) in order, scaled to the screen by the canvas's
 //       own scale factor; images as solid colour or sprite texture with fill amount (horizontal,
@@ -50,7 +54,9 @@ class Sprite;
 
 struct RenderStats {
     int cameras = 0;
-    int meshes = 0;
+    int meshes = 0;             // drawn
+    int culled = 0;             // off screen, skipped
+    int triangles = 0;          // of the meshes drawn
     int particles = 0;
     int uiItems = 0;
     int drawCalls = 0;
@@ -107,8 +113,7 @@ private:
     };
 
     void BuildMeshes();
-    // The mesh of a renderer's primitive at the detail its size on screen (pixels across) calls for.
-    int MeshFor(const MeshRenderer& renderer, float pixels) const;
+    int MeshFor(const MeshRenderer& renderer, int level) const;
     void DrawCamera(Engine& engine, Camera& camera, bool first, glm::ivec2 size);
     void DrawSky(const Camera& camera);
     void DrawMeshes(const glm::mat4& viewProj, bool translucent);
@@ -133,9 +138,9 @@ private:
     std::uint64_t frame_ = 0;
 
     unsigned meshProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, uiProgram_ = 0;
-    int meshViewProj_ = -1, meshCameraPos_ = -1;
+    int meshViewProj_ = -1, meshCameraPos_ = -1, meshFogColor_ = -1, meshFog_ = -1;
     int skyRight_ = -1, skyUp_ = -1, skyForward_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
-    int particleViewProj_ = -1;
+    int particleViewProj_ = -1, particleCameraPos_ = -1, particleFogColor_ = -1, particleFog_ = -1;
     int uiScreen_ = -1, uiTexture_ = -1;
     unsigned emptyVao_ = 0;
     unsigned instanceVbo_ = 0;
@@ -146,8 +151,8 @@ private:
     std::size_t uiCapacity_ = 0;
     unsigned whiteTexture_ = 0;
 
-    std::vector<Mesh> meshes_;                     // per detail level: Box, Sphere, Cylinder, Cone, Plane, Capsules...
-    struct Translucent {
+    std::vector<Mesh> meshes_;                     // the flat-faced primitives, then the round ones by level
+    struct Queued {
         float distance;  // squared, from the camera
         int mesh;
         Instance instance;
@@ -157,8 +162,8 @@ private:
         std::size_t first, count;
     };
     std::vector<Instance> instances_[2];           // what is uploaded: opaque, translucent
-    std::vector<std::vector<Instance>> opaqueByMesh_;
-    std::vector<Translucent> translucent_;
+    std::vector<std::vector<Queued>> opaqueByMesh_;
+    std::vector<Queued> translucent_;
     std::vector<Run> runs_;
     std::vector<MeshRenderer*> renderers_;
     std::vector<ParticleEffect*> effects_;

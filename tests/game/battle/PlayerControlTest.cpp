@@ -289,7 +289,7 @@ TEST_F(CharacterTest, TheWeaponFollowsTheEquippedSwordsModel) {
         int sword, modelIndex;
         const char* model;
         float scale;
-    } cases[] = {{7, 3, "Sword04", 1.1f}, {15, 7, "Sword08", 1.25f}, {-1, 0, "Sword01", 1}};
+    } cases[] = {{7, 6, "Hammer01", 1.1f}, {15, 14, "Sword08", 1.25f}, {-1, 0, "Sword01", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sword);
         UserDataManager::instance().SetEquipIndex(EquipKind::WEAPON, c.sword);

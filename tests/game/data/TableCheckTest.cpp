@@ -122,8 +122,8 @@ TEST(TableCheck, EachBrokenRuleIsNamedWithTableRowAndField) {
          "itemDB: no row for itemIndex 20 (the new-player inventory holds ids 2 to 59 except 16, 31 and 46)"},
         {[](Texts& t) { Edit(t.item, [](Json& j) { Row(j, "itemIndex", 33)["category"] = "ring"; }); },
          R"(itemDB row 33 (itemIndex 33): field "category": "ring" is none of...)"},
-        {[](Texts& t) { Edit(t.item, [](Json& j) { Row(j, "itemIndex", 9)["modelIndex"] = 8; }); },
-         R"(itemDB row 9 (itemIndex 9): field "modelIndex": 8 is outside the weapon list (0 to 7))"},
+        {[](Texts& t) { Edit(t.item, [](Json& j) { Row(j, "itemIndex", 9)["modelIndex"] = 15; }); },
+         R"(itemDB row 9 (itemIndex 9): field "modelIndex": 15 is outside the weapon list (0 to 14))"},
         {[](Texts& t) { Edit(t.item, [](Json& j) { Row(j, "itemIndex", 23)["grade"] = 0; }); },
          R"(itemDB: category "armor" has no row of grade 7 (monsters drop grades 1 to 10 of it))"},
         {[](Texts& t) {
@@ -164,7 +164,7 @@ TEST(TableCheck, EachBrokenRuleIsNamedWithTableRowAndField) {
         // The weapon list.
         {[](Texts& t) { t.weapons = "{\"myWeapons\":[]}"; }, "weapons: \"myWeapons\" is empty (an unarmed character shows entry 0)"},
         {[](Texts& t) { Edit(t.weapons, [](Json& j) { j["myWeapons"][2]["rotation"]["w"] = 0; }); },
-         R"(weapons entry 2 ("강철 장검"): field "rotation": is not a unit quaternion...)"},
+         R"(weapons entry 2 ("병사의 창"): field "rotation": is not a unit quaternion...)"},
         {[](Texts& t) { Edit(t.weapons, [](Json& j) { j["myWeapons"][0].erase("weaponModel"); }); },
          R"(weapons entry 0 ("목검"): field "weaponModel": expected the resource path of the model)"},
     };

@@ -58,11 +58,11 @@ TEST_F(ContentTest, TheShippedContentLoadsAndFillsTheAssetsAndTheTables) {
 
     WeaponDataScriptAble* weapons = WeaponDataScriptAble::instance();
     ASSERT_NE(weapons, nullptr);
-    ASSERT_EQ(weapons->myWeapons.size(), 8u);
-    EXPECT_EQ(weapons->GetWeapon(2).weaponModel, "Weapons/Sword03");
-    EXPECT_FLOAT_EQ(weapons->GetWeapon(2).scale, 1.05f);
-    EXPECT_FLOAT_EQ(weapons->GetWeapon(2).rotation.w, 1);
-    for (int bad : {-1, 8, 1000}) EXPECT_EQ(&weapons->GetWeapon(bad), &weapons->myWeapons[0]) << bad;
+    ASSERT_EQ(weapons->myWeapons.size(), 15u);  // a look per sword grade
+    EXPECT_EQ(weapons->GetWeapon(3).weaponModel, "Weapons/Sword03");
+    EXPECT_FLOAT_EQ(weapons->GetWeapon(3).scale, 1.05f);
+    EXPECT_FLOAT_EQ(weapons->GetWeapon(3).rotation.w, 1);
+    for (int bad : {-1, 15, 1000}) EXPECT_EQ(&weapons->GetWeapon(bad), &weapons->myWeapons[0]) << bad;
 
     gametest::DbHost host;
     FillGameDataBase(host.db);
