@@ -4,6 +4,7 @@
 #include "battle/Monster.h"
 #include "battle/MonsterHPUI.h"
 #include "battle/PlayerControl.h"
+#include "camera/ThirdPersonCamera.h"
 #include "data/GameDataBase.h"
 #include "features/BuffManager.h"
 #include "features/EffectManager.h"
@@ -29,7 +30,39 @@
 #include "engine/scene3d/Camera.h"
 #include "engine/ui/Build.h"
 
+#include <algorithm>
 #include <string>
+
+namespace {
+
+// A boss is three times the size of its kind: while it fights, the camera steps back so the whole
+// boss is in view, and comes back to the player's zoom after the fight.
+class BossFraming : public engine::Behaviour {
+public:
+    engine::Ref<ThirdPersonCamera> camera;
+    engine::Ref<Monster> monster;
+    float bossDistance = 6.8f;
+
+protected:
+    void Update() override {
+        if (!camera || !monster) return;
+        const bool boss = monster->isBossMob && monster->gameObject().activeSelf();
+        if (boss == framing_) return;
+        framing_ = boss;
+        if (boss) {
+            playerDistance_ = camera->cameraDistance();
+            camera->SetCameraDistance(std::max(playerDistance_, bossDistance));
+        } else {
+            camera->SetCameraDistance(playerDistance_);
+        }
+    }
+
+private:
+    bool framing_ = false;
+    float playerDistance_ = 0.0f;
+};
+
+}  // namespace
 
 void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     GameDataBase& db = scene.CreateGameObject("GameDataBase").AddComponent<GameDataBase>();
@@ -64,6 +97,9 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     PlayerControl& player = BuildCharacter(scene, game, monster.monster);
     CameraPiece rig = BuildCamera(scene, hud, player.transform());
     rig.camera->backgroundColor = FEVER_CLEAR_COLOR;   // the fever's solid clear
+    BossFraming& framing = rig.camera->gameObject().AddComponent<BossFraming>();
+    framing.camera = rig.tpCamera;
+    framing.monster = monster.monster;
     ui.mainCam = rig.camera;
     look.mainCam = rig.camera;
     BuildBuffButtons(hud, ui);
