@@ -70,7 +70,7 @@ void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
     auto finish = [self = std::move(self)](SignInReply reply) mutable {
         if (reply.cancelled) {
             engine::Log::Error("SignInAnonymouslyAsync was canceled.");
-        } else if (!reply.ok) {
+        } else if (!reply.ok && !reply.error.empty()) {
             engine::Log::Error("SignInAnonymouslyAsync encountered an error: {}", reply.error);
         }
         OnMainThread(std::move(self), [reply = std::move(reply)](FireBaseManager& manager) {
@@ -87,7 +87,7 @@ void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
     if (client_) {
         client_->SignInAnonymously(std::move(finish));
     } else {
-        finish(SignInReply{.error = "no hosted database is configured"});
+        finish(SignInReply{});   // offline by configuration (said above): a failed sign-in, no error
     }
 }
 
