@@ -10,6 +10,7 @@
 #include "engine/time/Time.h"
 #include "scene/BackgroundLook.h"
 
+#include <algorithm>
 #include <glm/trigonometric.hpp>
 
 #include <cmath>
@@ -208,4 +209,14 @@ engine::GameObject& BuildFeverEffect(engine::Scene& scene) {
     look.fogStartDistance = 14.0f;
     look.fogEndDistance = 40.0f;
     return root;
+}
+
+std::vector<std::string> BackgroundModelPaths() {
+    std::vector<std::string> paths;
+    for (const Environment& env : Environments()) {
+        std::string path = std::string("Backgrounds/") + env.model;
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+    }
+    paths.emplace_back("Backgrounds/Fever");
+    return paths;
 }

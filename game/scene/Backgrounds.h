@@ -50,6 +50,7 @@
 
 #include <glm/vec4.hpp>
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -67,4 +68,7 @@ inline constexpr float BACKGROUND_CLEAR_HEIGHT = 10.0f;  // above the highest th
 inline constexpr glm::vec4 FEVER_CLEAR_COLOR{0.10f, 0.02f, 0.16f, 1.0f};
 
 std::vector<engine::GameObject*> BuildBackgrounds(engine::Scene& scene);
+// The models the backgrounds and the fever look are built from ("Backgrounds/<Name>"), for the
+// start-up check.
+std::vector<std::string> BackgroundModelPaths();
 engine::GameObject& BuildFeverEffect(engine::Scene& scene);

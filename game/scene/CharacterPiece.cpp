@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr char HERO[] = "Characters/Hero";
+constexpr const char* HERO = HERO_MODEL;
 constexpr const char* SWINGS[] = {"Sounds/Swing01", "Sounds/Swing02", "Sounds/Swing03"};
 
 TransformSoket& MakeSoket(engine::GameObject& player, const char* name) {

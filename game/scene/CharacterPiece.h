@@ -19,4 +19,6 @@ class GameManager;
 class Monster;
 class PlayerControl;
 
+inline constexpr char HERO_MODEL[] = "Characters/Hero";
+
 PlayerControl& BuildCharacter(engine::Scene& scene, GameManager& gameManager, engine::Ref<Monster> monster);

@@ -4,9 +4,12 @@
 #include "core/WeaponDataScriptAble.h"
 #include "data/GameDataBase.h"
 #include "data/TableCheck.h"
+#include "scene/Backgrounds.h"
+#include "scene/CharacterPiece.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Sprite.h"
 #include "engine/scene3d/ModelRecipe.h"
+#include "engine/time/Engine.h"
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
 
@@ -66,6 +69,7 @@ std::optional<std::string> ReadDeployment(const engine::Settings& shipped, const
 // cannot be used, named with the row that names it. The tables have passed their check.
 std::string CheckNamedFiles(std::string_view monsterDB, std::string_view itemDB, std::string_view artifactDB,
                             std::string_view weapons) {
+    engine::RegisterEngineAssetKinds();   // a recipe may hold others, loaded as models
     std::set<std::string> seen;
     auto model = [&](const std::string& path, const std::string& where) -> std::string {
         if (!seen.insert("model:" + path).second) return {};
@@ -117,6 +121,10 @@ std::string CheckNamedFiles(std::string_view monsterDB, std::string_view itemDB,
         if (auto e = model(text(r, "category") == "pet" ? "Monsters/" + path : path, where); !e.empty()) return e;
         if (auto e = picture(text(r, "icon"), where); !e.empty()) return e;
     }
+    // The models the main scene itself is built from.
+    if (auto e = model(HERO_MODEL, "the main scene (the hero)"); !e.empty()) return e;
+    for (const std::string& path : BackgroundModelPaths())
+        if (auto e = model(path, "the main scene (the battlefield)"); !e.empty()) return e;
     row = 0;
     if (weaponList.is_object() && weaponList.contains("myWeapons")) {
         for (const json& w : weaponList.at("myWeapons")) {
