@@ -15,7 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -278,19 +280,39 @@ TEST(BattlePoint, SixLeadingDigitsAndTheLengthThenAKillShare) {
     EXPECT_EQ(GameManager::BattlePointOf(BigInteger::TryParse(std::string(3000, '9')).value(), 0), INT32_MAX);
 }
 
-// A database that answers on a worker thread, as a real one does.
+// A database that answers on worker threads, as a real one does. Settle() waits for the answers
+// given so far and lets a frame carry them to the main thread.
 class ThreadedDatabase : public DatabaseClient {
 public:
-    int version = 2;
+    static inline std::mutex lock;
+    static inline std::vector<std::thread> workers;
+
     void SignInAnonymously(std::function<void(SignInReply)> done) override {
-        std::thread([done] { done(SignInReply{.ok = true, .userId = "uid-1", .displayName = ""}); }).detach();
+        Answer([done] { done(SignInReply{.ok = true, .userId = "uid-1", .displayName = ""}); });
     }
     void Get(const std::string& path, std::function<void(DatabaseReply)> done) override {
-        const int v = version;
-        std::thread([done, path, v] { done(DatabaseReply{.ok = path == "version", .value = v}); }).detach();
+        Answer([done, path] { done(DatabaseReply{.ok = path == "version", .value = 2}); });
     }
     void Patch(const std::string&, const nlohmann::json&, std::function<void(DatabaseReply)> done) override {
-        std::thread([done] { done(DatabaseReply{.ok = true}); }).detach();
+        Answer([done] { done(DatabaseReply{.ok = true}); });
+    }
+
+    static void Settle(engine::Engine& engine) {
+        for (int round = 0; round < 4; ++round) {
+            std::vector<std::thread> done;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                done.swap(workers);
+            }
+            for (std::thread& t : done) t.join();
+            engine.RunFrames(1);
+        }
+    }
+
+private:
+    static void Answer(std::function<void()> fn) {
+        std::lock_guard<std::mutex> hold(lock);
+        workers.emplace_back(std::move(fn));
     }
 };
 
@@ -299,10 +321,7 @@ TEST_F(MainSceneTest, ASignInOnAWorkerThreadCompletesOnTheMainThreadAndANewerSer
     FireBaseManager::clientFactory = [](const std::string&) { return std::make_unique<ThreadedDatabase>(); };
     engine::LogCapture log;
     Play();
-    for (int i = 0; i < 600 && !log.Contains(LogLevel::Info, "Alert: 클라이언트를 업데이트 해주세요."); ++i) {
-        Frames(1);
-        std::this_thread::yield();
-    }
+    ThreadedDatabase::Settle(*game);
     FireBaseManager::clientFactory = nullptr;
     OnlineConfig::current() = {};
     EXPECT_TRUE(log.Contains(LogLevel::Info, "OnCompleteAuth True"));
@@ -311,6 +330,7 @@ TEST_F(MainSceneTest, ASignInOnAWorkerThreadCompletesOnTheMainThreadAndANewerSer
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Alert: 클라이언트를 업데이트 해주세요."));
     EXPECT_TRUE(gm().stageStarted());  // no name popup in this build: the stage starts without a name
     FireBaseManager::Dispose();
+    Frames(1);
 }
 
 }  // namespace
