@@ -410,6 +410,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
             videos->outcome = *plan.video;
         }
         engineOptions.rewardedVideo = std::move(videos);
+        engineOptions.simulateParticles = false;   // nothing is drawn; particles change nothing else
         engine::Engine engine(std::move(engineOptions));
         engine::Prefs::Use(store.get());
         EventUtil::AddListener(GameEvent::MONSTER_KILL, EventHandler::Of<&KillTally::OnMonsterDie>(&tally));

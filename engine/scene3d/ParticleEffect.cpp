@@ -1,5 +1,6 @@
 #include "engine/scene3d/ParticleEffect.h"
 
+#include "engine/time/Engine.h"
 #include "engine/time/Time.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -184,6 +185,9 @@ void ParticleEffect::OnEnable() {
 
 void ParticleEffect::OnDisable() { Stop(true); }
 
-void ParticleEffect::LateUpdate() { Simulate(Time::deltaTime()); }
+void ParticleEffect::LateUpdate() {
+    if (const Engine* engine = Engine::currentOrNull(); engine && !engine->simulateParticles()) return;
+    Simulate(Time::deltaTime());
+}
 
 }  // namespace engine

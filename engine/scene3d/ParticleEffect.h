@@ -16,7 +16,8 @@
 //                      Local effect (particles move with the object), identity for World
 //   time()             seconds since Play (emission clock, including the start delay)
 //
-// The simulation runs in LateUpdate with the frame's scaled time, so an effect moved and played in
+// The simulation runs in LateUpdate with the frame's scaled time (not at all in an engine made with
+// EngineOptions::simulateParticles false: a run that draws nothing), so an effect moved and played in
 // Update emits at its new place the same frame. Each step ages and moves the particles (gravity,
 // drag), recolours and resizes them over their life, then emits. Particles live in a fixed array of
 // emitter.maxParticles, sized when the effect first plays or emits (and again if maxParticles

@@ -58,6 +58,7 @@ Engine::Engine(EngineOptions options)
       rewardedVideo_(options.rewardedVideo ? std::move(options.rewardedVideo) : std::make_unique<ScriptedRewardedVideo>()),
       random_(options.seed ? *options.seed : EntropySeed()),
       maxFixedSteps_(std::max(1, options.maxFixedStepsPerFrame)) {
+    simulateParticles_ = options.simulateParticles;
     time_.fixedDeltaTime = options.fixedDeltaTime > 0.0 ? options.fixedDeltaTime : 0.02;
     time_.maximumDeltaTime = options.maximumDeltaTime > 0.0 ? options.maximumDeltaTime : 1.0 / 3.0;
     time_.clock = clock_.get();

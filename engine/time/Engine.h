@@ -58,6 +58,10 @@ struct EngineOptions {
     std::unique_ptr<Backend> backend;  // default: HeadlessBackend
     std::optional<std::uint32_t> seed; // default: from the machine's entropy
     std::unique_ptr<RewardedVideo> rewardedVideo;  // default: a ScriptedRewardedVideo serving nothing
+    // Particle effects move their particles every frame. A run that draws nothing (the headless
+    // simulation) may leave them still: effects draw from generators of their own, so nothing else
+    // changes.
+    bool simulateParticles = true;
     double fixedDeltaTime = 0.02;
     int maxFixedStepsPerFrame = 10;
     double maximumDeltaTime = 1.0 / 3.0;
@@ -98,6 +102,7 @@ public:
     Backend& backend() { return *backend_; }
     // The rewarded video service (engine/services/RewardedVideo.h).
     RewardedVideo& rewardedVideo() { return *rewardedVideo_; }
+    bool simulateParticles() const { return simulateParticles_; }
     void SetRewardedVideo(std::unique_ptr<RewardedVideo> service);
     Clock& clock() { return *clock_; }
     TimeState& time() { return time_; }
@@ -122,6 +127,7 @@ private:
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<RewardedVideo> rewardedVideo_;
+    bool simulateParticles_ = true;
     TimeState time_;
     RandomGenerator random_;
     int maxFixedSteps_;

@@ -217,3 +217,18 @@ TEST_F(ParticleTest, SteadyFramesAllocateNothing) {
 }
 
 }  // namespace
+
+// A run that draws nothing can leave the particles still; the effect plays, nothing moves.
+TEST(ParticleStill, AnEngineThatSimulatesNoParticlesLeavesEffectsStill) {
+    engine::EngineOptions options = engine::EngineOptions::Headless();
+    options.simulateParticles = false;
+    engine::Engine engine(std::move(options));
+    ParticleEffect* effect = nullptr;
+    engine.LoadScene([&](engine::Scene& s) {
+        effect = &s.CreateGameObject("Pollen").AddComponent<ParticleEffect>();
+        effect->emitter.rateOverTime = 50.0f;
+    });
+    engine.RunFrames(60);
+    EXPECT_TRUE(effect->isPlaying());
+    EXPECT_EQ(effect->particleCount(), 0);
+}
