@@ -10,7 +10,11 @@
 //                        frames that allocate at all: the frames of a hit or a kill, whose numbers
 //                        are arbitrary-precision and whose damage labels are new text; a frame in
 //                        which nothing happens allocates nothing), label_textures_per_frame,
-//                        draw_calls, meshes.
+//                        draw_calls, meshes, triangles; submit_ms (the median frame without the
+//                        wait for the GL: the update, the drawing calls and software GL's vertex
+//                        work on this thread) and all_threads_cpu_ms (the median CPU time of the
+//                        whole process per frame, the rasterising threads included: steadier than
+//                        the wall clock on a loaded machine).
 //   BM_StartToFirstFrame from nothing to the first drawn frame in one process: the content loaded
 //                        and checked, the window backend (GL, fonts), the main scene built and its
 //                        first frame drawn. Counter: first_frame_ms.
