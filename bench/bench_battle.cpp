@@ -10,7 +10,11 @@
 //                        frames that allocate at all: the frames of a hit or a kill, whose numbers
 //                        are arbitrary-precision and whose damage labels are new text; a frame in
 //                        which nothing happens allocates nothing), label_textures_per_frame,
-//                        draw_calls, meshes.
+//                        draw_calls, meshes, triangles; submit_ms (the median frame without the
+//                        wait for the GL: the update, the drawing calls and software GL's vertex
+//                        work on this thread) and all_threads_cpu_ms (the median CPU time of the
+//                        whole process per frame, the rasterising threads included: steadier than
+//                        the wall clock on a loaded machine).
 //   BM_StartToFirstFrame from nothing to the first drawn frame in one process: the content loaded
 //                        and checked, the window backend (GL, fonts), the main scene built and its
 //                        first frame drawn. Counter: first_frame_ms.
@@ -37,6 +41,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -119,15 +124,23 @@ void BM_BattleFrame(benchmark::State& state) {
     battle.game->RunFor(0.2);
     glFinish();
 
-    std::vector<double> ms;
+    std::vector<double> ms, submitMs, cpuMs;
     ms.reserve(1 << 16);
+    submitMs.reserve(1 << 16);
+    cpuMs.reserve(1 << 16);
     std::size_t frames = 0, news = 0, labelTextures = 0, allocating = 0;
     for (auto _ : state) {
         const std::size_t before = g_news;
+        timespec c0{}, c1{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
         const auto t0 = Clock::now();
         engine.Frame();
+        const auto tm = Clock::now();
         glFinish();
         const auto t1 = Clock::now();
+        submitMs.push_back(Ms(t0, tm));
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+        cpuMs.push_back(static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) * 1e-6);
         news += g_news - before;
         allocating += g_news != before ? 1 : 0;
         ms.push_back(Ms(t0, t1));
@@ -135,12 +148,15 @@ void BM_BattleFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["median_ms"] = Median(ms);
+    state.counters["submit_ms"] = Median(submitMs);
+    state.counters["all_threads_cpu_ms"] = Median(cpuMs);
     state.counters["worst_ms"] = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(news) / frames : 0.0;
     state.counters["allocating_frames"] = frames ? static_cast<double>(allocating) / frames : 0.0;
     state.counters["label_textures_per_frame"] = frames ? static_cast<double>(labelTextures) / frames : 0.0;
     state.counters["draw_calls"] = sdl.renderer().stats().drawCalls;
     state.counters["meshes"] = sdl.renderer().stats().meshes;
+    state.counters["triangles"] = sdl.renderer().stats().triangles;
     state.counters["particles"] = sdl.renderer().stats().particles;
     state.counters["ui_items"] = sdl.renderer().stats().uiItems;
     engine::Log::SetConsole(true);

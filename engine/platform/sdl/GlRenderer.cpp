@@ -51,31 +51,41 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr std::uint64_t kLabelKeepFrames = 120;
 constexpr std::uint64_t kSpriteKeepFrames = 600;
 
-const char* kMeshVs = R"(#version 330 core
+// The mesh shaders come in two forms. Round primitives interpolate their vertex normals; the
+// flat-faced ones (FLAT defined) share each corner between its faces and take the face's normal
+// from the screen-space change of the world position, which is exact on a flat face: their corners
+// are shaded once instead of once per face, and software GL shades vertices on one thread.
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iN0;
+#ifndef FLAT
+layout(location = 1) in vec3 aNormal;
 layout(location = 7) in vec4 iN1;
 layout(location = 8) in vec4 iN2;
+out vec3 vNormal;
+#endif
 layout(location = 9) in vec4 iColor;
 uniform mat4 uViewProj;
-out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
 out float vEmission;
 void main() {
     vec4 world = iModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
+#ifndef FLAT
     vNormal = mat3(iN0.xyz, iN1.xyz, iN2.xyz) * aNormal;
+#endif
     vColor = iColor;
     vEmission = iN0.w;  // the normal matrix's padding carries the emission
     gl_Position = uViewProj * world;
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
+const char* kMeshFs = R"(
+#ifndef FLAT
 in vec3 vNormal;
+#endif
 in vec3 vWorld;
 in vec4 vColor;
 in float vEmission;
@@ -86,7 +96,11 @@ out vec4 fragColor;
 void main() {
     // Software GL shades every pixel on the CPU: one square root for the eye's distance and
     // direction, the highlight's 32nd power by squaring.
+#ifdef FLAT
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+#else
     vec3 n = normalize(vNormal);
+#endif
     vec3 eye = uCameraPos - vWorld;
     float distance = length(eye);
     vec3 toEye = eye / max(distance, 1e-6);
@@ -254,6 +268,62 @@ struct MeshBuilder {
         Tri(a, c, d);
     }
 };
+
+// Turns every triangle to face the way its vertex normals point (its corners turning by the
+// right-hand rule about the outward normal) and tells whether the mesh is a closed solid: every edge, by position, shared by exactly
+// two faces. Only a closed solid may skip its back faces.
+bool OrientAndCheckClosed(MeshBuilder& m) {
+    const std::size_t count = m.verts.size() / 6;
+    std::vector<std::uint32_t> corner(count);
+    std::vector<glm::vec3> corners;
+    for (std::size_t v = 0; v < count; ++v) {
+        const glm::vec3 p(m.verts[v * 6], m.verts[v * 6 + 1], m.verts[v * 6 + 2]);
+        std::size_t found = corners.size();
+        for (std::size_t u = 0; u < corners.size() && found == corners.size(); ++u)
+            if (glm::all(glm::lessThan(glm::abs(corners[u] - p), glm::vec3(1e-5f)))) found = u;
+        if (found == corners.size()) corners.push_back(p);
+        corner[v] = static_cast<std::uint32_t>(found);
+    }
+    std::vector<std::pair<std::uint64_t, int>> edges;
+    for (std::size_t t = 0; t + 2 < m.idx.size(); t += 3) {
+        std::uint32_t* i = &m.idx[t];
+        const glm::vec3 a = corners[corner[i[0]]], b = corners[corner[i[1]]], c = corners[corner[i[2]]];
+        glm::vec3 n(0.0f);
+        for (int k = 0; k < 3; ++k) n += glm::vec3(m.verts[i[k] * 6 + 3], m.verts[i[k] * 6 + 4], m.verts[i[k] * 6 + 5]);
+        if (glm::dot(glm::cross(b - a, c - a), n) < 0.0f) std::swap(i[1], i[2]);
+        // A face shrunk to a line (at a pole or a tip) covers nothing.
+        if (corner[i[0]] == corner[i[1]] || corner[i[1]] == corner[i[2]] || corner[i[0]] == corner[i[2]]) continue;
+        for (int k = 0; k < 3; ++k) {
+            std::uint32_t x = corner[i[k]], y = corner[i[(k + 1) % 3]];
+            if (x > y) std::swap(x, y);
+            const std::uint64_t key = (std::uint64_t{x} << 32) | y;
+            auto it = std::find_if(edges.begin(), edges.end(), [&](const auto& e) { return e.first == key; });
+            if (it == edges.end())
+                edges.push_back({key, 1});
+            else
+                ++it->second;
+        }
+    }
+    return !edges.empty() && std::all_of(edges.begin(), edges.end(), [](const auto& e) { return e.second == 2; });
+}
+
+// One vertex per corner: the faces of a flat-shaded primitive find their normals in the shader.
+void ShareCorners(MeshBuilder& m) {
+    std::vector<float> verts;
+    std::vector<std::uint32_t> remap(m.verts.size() / 6);
+    for (std::size_t v = 0; v < remap.size(); ++v) {
+        const float* p = &m.verts[v * 6];
+        std::size_t found = verts.size() / 6;
+        for (std::size_t u = 0; u < verts.size() / 6; ++u)
+            if (std::abs(verts[u * 6] - p[0]) < 1e-5f && std::abs(verts[u * 6 + 1] - p[1]) < 1e-5f &&
+                std::abs(verts[u * 6 + 2] - p[2]) < 1e-5f)
+                found = u;
+        if (found == verts.size() / 6) verts.insert(verts.end(), {p[0], p[1], p[2], 0.0f, 1.0f, 0.0f});
+        remap[v] = static_cast<std::uint32_t>(found);
+    }
+    for (std::uint32_t& i : m.idx) i = remap[i];
+    m.verts = std::move(verts);
+}
 
 void BuildBox(MeshBuilder& m) {
     const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -438,15 +508,20 @@ bool GlRenderer::Init(std::string& error) {
                             epoxy_gl_version() % 10);
         return false;
     }
-    meshProgram_ = Link(kMeshVs, kMeshFs, error);
-    skyProgram_ = meshProgram_ ? Link(kSkyVs, kSkyFs, error) : 0;
+    for (int flat = 0; flat < 2; ++flat) {
+        const std::string head = flat ? "#version 330 core\n#define FLAT\n" : "#version 330 core\n";
+        const std::string vs = head + kMeshVs, fs = head + kMeshFs;
+        MeshProgram& p = meshPrograms_[flat];
+        p.program = (flat == 0 || meshPrograms_[0].program) ? Link(vs.c_str(), fs.c_str(), error) : 0;
+        p.viewProj = glGetUniformLocation(p.program, "uViewProj");
+        p.cameraPos = glGetUniformLocation(p.program, "uCameraPos");
+        p.fogColor = glGetUniformLocation(p.program, "uFogColor");
+        p.fog = glGetUniformLocation(p.program, "uFog");
+    }
+    skyProgram_ = meshPrograms_[1].program ? Link(kSkyVs, kSkyFs, error) : 0;
     particleProgram_ = skyProgram_ ? Link(kParticleVs, kParticleFs, error) : 0;
     uiProgram_ = particleProgram_ ? Link(kUiVs, kUiFs, error) : 0;
     if (!uiProgram_) return false;
-    meshViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");
-    meshCameraPos_ = glGetUniformLocation(meshProgram_, "uCameraPos");
-    meshFogColor_ = glGetUniformLocation(meshProgram_, "uFogColor");
-    meshFog_ = glGetUniformLocation(meshProgram_, "uFog");
     skyRight_ = glGetUniformLocation(skyProgram_, "uRight");
     skyUp_ = glGetUniformLocation(skyProgram_, "uUp");
     skyForward_ = glGetUniformLocation(skyProgram_, "uForward");
@@ -511,7 +586,7 @@ GlRenderer::~GlRenderer() {
     const unsigned arrays[] = {emptyVao_, particleVao_, uiVao_};
     glDeleteVertexArrays(3, arrays);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
-    for (unsigned p : {meshProgram_, skyProgram_, particleProgram_, uiProgram_})
+    for (unsigned p : {meshPrograms_[0].program, meshPrograms_[1].program, skyProgram_, particleProgram_, uiProgram_})
         if (p) glDeleteProgram(p);
 }
 
@@ -542,6 +617,9 @@ void GlRenderer::BuildMeshes() {
             }
         }
         Mesh& m = meshes_[i];
+        m.flat = i == kBox || i == kPyramid || i == kOctahedron || i == kIcosahedron;
+        m.closed = OrientAndCheckClosed(b);
+        if (m.flat) ShareCorners(b);
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glGenBuffers(1, &m.ibo);
@@ -563,7 +641,7 @@ void GlRenderer::BuildMeshes() {
         m.indexCount = static_cast<int>(b.idx.size());
     }
     glBindVertexArray(0);
-    opaqueByMesh_.resize(count);
+    opaqueByMesh_.resize(2 * static_cast<std::size_t>(count));  // as made, then mirrored
 }
 
 int GlRenderer::MeshFor(const MeshRenderer& r, int level) const {
@@ -640,6 +718,9 @@ void GlRenderer::Render(Engine& engine, glm::ivec2 size) {
 
 void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
     const glm::mat4 viewProj = camera.viewProjectionMatrix();
+    // A left-handed view (a positive determinant) shows a face whose corners turn by the right-hand
+    // rule about its outward normal clockwise on the screen.
+    viewFlipsWinding_ = glm::determinant(viewProj) > 0.0f;
     if (first && camera.clearFlags == Camera::ClearFlags::SolidColor) {
         const glm::vec4& c = camera.backgroundColor;
         glClearColor(c.r, c.g, c.b, 1.0f);
@@ -659,7 +740,9 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
         if (!r->enabled || !camera.DrawsLayer(r->gameObject().layer())) continue;
         const glm::mat4 m = r->localToWorld();
         const glm::mat3 basis(m);
-        if (std::abs(glm::determinant(basis)) < 1e-12f) continue;
+        const float determinant = glm::determinant(basis);
+        if (std::abs(determinant) < 1e-12f) continue;
+        const bool mirrored = determinant < 0.0f;  // its faces wind the other way round
         // Off-screen primitives are skipped: a sphere around the turned unit cube, tested against
         // the frustum's planes.
         const glm::vec3 centre(m[3]);
@@ -689,22 +772,25 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
         const bool translucent = r->color.a < 0.999f;
         if (translucent && r->color.a <= 0.0f) continue;
         if (translucent) {
-            translucent_.push_back({glm::dot(centre - eye, centre - eye), MeshFor(*r, level), inst});
+            translucent_.push_back({glm::dot(centre - eye, centre - eye), MeshFor(*r, level), mirrored, inst});
         } else {
             const int mesh = MeshFor(*r, level);
-            opaqueByMesh_[static_cast<std::size_t>(mesh)].push_back({glm::dot(centre - eye, centre - eye), mesh, inst});
+            opaqueByMesh_[static_cast<std::size_t>(mesh + (mirrored ? kMeshCount : 0))].push_back(
+                {glm::dot(centre - eye, centre - eye), mesh, mirrored, inst});
         }
         ++stats_.meshes;
     }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(meshProgram_);
-    glUniformMatrix4fv(meshViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3f(meshCameraPos_, eye.x, eye.y, eye.z);
     const glm::vec3 fog(camera.fogStartDistance, camera.fogEndDistance, camera.fog ? 1.0f : 0.0f);
-    glUniform3f(meshFogColor_, camera.fogColor.r, camera.fogColor.g, camera.fogColor.b);
-    glUniform3f(meshFog_, fog.x, fog.y, fog.z);
+    for (const MeshProgram& p : meshPrograms_) {
+        glUseProgram(p.program);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3f(p.cameraPos, eye.x, eye.y, eye.z);
+        glUniform3f(p.fogColor, camera.fogColor.r, camera.fogColor.g, camera.fogColor.b);
+        glUniform3f(p.fog, fog.x, fog.y, fog.z);
+    }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     DrawMeshes(viewProj, false);
@@ -713,7 +799,6 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glUseProgram(meshProgram_);  // the sky pass left its own program bound
     DrawMeshes(viewProj, true);
     DrawParticles(camera, viewProj);
     glDepthMask(GL_TRUE);
@@ -751,28 +836,43 @@ void GlRenderer::DrawMeshes(const glm::mat4&, bool translucent) {
         std::sort(translucent_.begin(), translucent_.end(),
                   [](const Queued& a, const Queued& b) { return a.distance > b.distance; });
         for (const Queued& t : translucent_) {
-            if (runs_.empty() || runs_.back().mesh != t.mesh) runs_.push_back({t.mesh, all.size(), 0});
+            if (runs_.empty() || runs_.back().mesh != t.mesh) runs_.push_back({t.mesh, false, all.size(), 0});
             all.push_back(t.instance);
             ++runs_.back().count;
         }
     } else {
         // Near to far within each primitive, and the planes (floors, water) after everything else:
         // what lies in front is drawn first, so the depth test spares the shading of what it hides.
-        for (std::size_t k = 0; k < opaqueByMesh_.size(); ++k) {
-            constexpr std::size_t plane = kPlane;
-            const std::size_t mesh = k + 1 < opaqueByMesh_.size() ? (k < plane ? k : k + 1) : plane;
-            auto& g = opaqueByMesh_[mesh];
+        // Mirrored ones (a negative scale) in runs of their own: their front faces wind clockwise.
+        constexpr std::size_t count = kMeshCount, plane = kPlane;
+        for (std::size_t k = 0; k < 2 * count; ++k) {
+            const std::size_t slot = k < 2 * count - 2 ? (k % (count - 1) < plane ? k % (count - 1) : k % (count - 1) + 1) +
+                                                             (k < count - 1 ? 0 : count)
+                                                       : plane + (k == 2 * count - 2 ? 0 : count);
+            auto& g = opaqueByMesh_[slot];
             if (g.empty()) continue;
             std::sort(g.begin(), g.end(), [](const Queued& a, const Queued& b) { return a.distance < b.distance; });
-            runs_.push_back({static_cast<int>(mesh), all.size(), g.size()});
+            runs_.push_back({static_cast<int>(slot % count), slot >= count, all.size(), g.size()});
             for (const Queued& q : g) all.push_back(q.instance);
         }
     }
     if (all.empty()) return;
+    unsigned program = 0;
     Upload(GL_ARRAY_BUFFER, instanceVbo_, instanceCapacity_, all.data(), all.size() * sizeof(Instance));
     for (const Run& run : runs_) {
         const std::size_t first = run.first, count = run.count;
         const Mesh& m = meshes_[static_cast<std::size_t>(run.mesh)];
+        const unsigned wanted = meshPrograms_[m.flat ? 1 : 0].program;
+        if (wanted != program) glUseProgram(program = wanted);
+        // The back faces of an opaque closed solid lie behind its front: skipped before they cost
+        // any setup. Translucent ones show their far side through the near one.
+        const bool cull = !translucent && m.closed;
+        if (cull) {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(run.mirrored != viewFlipsWinding_ ? GL_CW : GL_CCW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         const std::uintptr_t base = first * sizeof(Instance);
@@ -787,6 +887,8 @@ void GlRenderer::DrawMeshes(const glm::mat4&, bool translucent) {
         ++stats_.drawCalls;
         stats_.triangles += static_cast<int>(count) * (m.indexCount / 3);
     }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
 }
 
 void GlRenderer::DrawParticles(const Camera& camera, const glm::mat4& viewProj) {

@@ -82,6 +82,8 @@ private:
     struct Mesh {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
+        bool flat = false;    // flat-faced: shaded with its face normals, its corners shared
+        bool closed = false;  // a closed solid: its back faces are never seen when it is opaque
     };
     struct Instance {
         float model[16];
@@ -137,8 +139,12 @@ private:
     RenderStats stats_;
     std::uint64_t frame_ = 0;
 
-    unsigned meshProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, uiProgram_ = 0;
-    int meshViewProj_ = -1, meshCameraPos_ = -1, meshFogColor_ = -1, meshFog_ = -1;
+    struct MeshProgram {
+        unsigned program = 0;
+        int viewProj = -1, cameraPos = -1, fogColor = -1, fog = -1;
+    };
+    MeshProgram meshPrograms_[2];  // round primitives, flat-faced ones
+    unsigned skyProgram_ = 0, particleProgram_ = 0, uiProgram_ = 0;
     int skyRight_ = -1, skyUp_ = -1, skyForward_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
     int particleViewProj_ = -1, particleCameraPos_ = -1, particleFogColor_ = -1, particleFog_ = -1;
     int uiScreen_ = -1, uiTexture_ = -1;
@@ -155,10 +161,12 @@ private:
     struct Queued {
         float distance;  // squared, from the camera
         int mesh;
+        bool mirrored;
         Instance instance;
     };
     struct Run {
         int mesh;
+        bool mirrored;
         std::size_t first, count;
     };
     std::vector<Instance> instances_[2];           // what is uploaded: opaque, translucent
@@ -172,6 +180,7 @@ private:
     std::vector<DrawItem> items_;
     std::vector<glm::vec2> polygon_;
     std::vector<UiVertex> uiVerts_;
+    bool viewFlipsWinding_ = false;
     unsigned boundTexture_ = 0;
     bool scissorOn_ = false;
     int scissor_[4] = {0, 0, 0, 0};
