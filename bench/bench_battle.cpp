@@ -1,9 +1,9 @@
 // The real battle drawn by the real renderer offscreen (SDL_VIDEODRIVER=offscreen; Mesa llvmpipe on
 // the machines this runs on): the main scene of the game, its HUD and a monster under attack.
 //
-//   BM_BattleFrame/W/H/part   one whole frame of the player loop (update and drawing, ended by
+//   BM_BattleFrame/W/H/view   one whole frame of the player loop (update and drawing, ended by
 //                        glFinish so the GL work is inside it) at 1280x720 and 1920x1080, after 3 s
-//                        of play. part 0: the game as it is; 1: without the interface (the canvas
+//                        of play. view 0: the game as it is; 1: without the interface (the canvas
 //                        off); 2: without the meshes (the sky, the particles and the interface).
 //                        Counters: median_ms, worst_ms, allocs_per_frame (global operator new calls
 //                        per frame, from the replacement below), allocating_frames (the share of
@@ -115,10 +115,10 @@ void BM_BattleFrame(benchmark::State& state) {
     engine::Engine& engine = battle.game->engine();
     engine::SdlBackend& sdl = battle.game->backend();
     battle.game->RunFor(3.0);   // the stage started, the monster under attack, textures made
-    const int part = static_cast<int>(state.range(2));
-    if (part == 1) {
+    const int view = static_cast<int>(state.range(2));
+    if (view == 1) {
         if (engine::GameObject* canvas = engine::GameObject::Find("Canvas")) canvas->GetComponent<engine::Canvas>()->SetEnabled(false);
-    } else if (part == 2) {
+    } else if (view == 2) {
         for (engine::MeshRenderer* mesh : engine::Object::FindObjectsOfType<engine::MeshRenderer>()) mesh->enabled = false;
     }
     battle.game->RunFor(0.2);
