@@ -52,8 +52,8 @@ void ThirdPersonCameraController::OnDestroy() {
 void ThirdPersonCameraController::OnZoomInOut() {
     ThirdPersonCamera* camera = tpCamera.get();
     if (camera == nullptr) return;
-    const TouchArea* touch = touchArea.get();
-    const float pinch = touch ? touch->deltaDistance : 0.0f;
+    TouchArea* touch = touchArea.get();
+    const float pinch = touch ? touch->deltaDistance + touch->TakeWheel() : 0.0f;
     camera->SetCameraDistance(camera->defaultDistance + pinch / 100.0f);
 }
 

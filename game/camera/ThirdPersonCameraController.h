@@ -2,7 +2,8 @@
 // it makes the scene's ThirdPersonCamera follow its own object (SetMainTarget, so the camera starts
 // at this object's turn: its Euler x is the pitch, its Euler y the yaw) and finds the scene's
 // TouchArea. Every physics step, in this order:
-//   OnZoomInOut   the camera's zoom = its defaultDistance + touchArea.deltaDistance / 100, through
+//   OnZoomInOut   the camera's zoom = its defaultDistance + (touchArea.deltaDistance + the wheel's
+//                 pinch taken from the panel) / 100, through
 //                 the clamping cameraDistance (so spreading two fingers brings the camera closer and
 //                 a zoom set beyond the limits comes back inside them at the next step)
 //   CameraInput   x, y = touchArea.deltaPos (zero without a panel); when the object's parent turned

@@ -39,10 +39,22 @@ void TouchArea::OnPointerUp(const engine::PointerEventData& eventData) {
     std::erase_if(pressedPointerIDDic, [&](const auto& entry) { return entry.first == eventData.pointerId; });
     deltaDistance = 0;
     deltaPos = {0.0f, 0.0f};
+    wheel_ = 0.0f;
 }
 
 void TouchArea::OnDisable() {
     pressedPointerIDDic.clear();
     deltaDistance = 0;
     deltaPos = {0.0f, 0.0f};
+}
+
+void TouchArea::OnScroll(const engine::PointerEventData& eventData) {
+    // Away from the user (y > 0) zooms in, as spreading two fingers does: a negative pinch.
+    wheel_ -= eventData.scrollDelta.y * WHEEL_STEP_PIXELS;
+}
+
+float TouchArea::TakeWheel() {
+    const float taken = wheel_;
+    wheel_ = 0.0f;
+    return taken;
 }

@@ -12,6 +12,9 @@
 //                 - the new distance, pointDistance = the new distance; then deltaPos = the pointer's
 //                 movement / 100 with exactly one pressed, else (0, 0)
 //   pointer up    the pointer leaves; deltaDistance = 0, deltaPos = (0, 0)
+//   wheel         (the desktop's stand-in for a pinch) each wheel step adds WHEEL_STEP_PIXELS of
+//                 pinch, away from the user zooming in; TakeWheel() hands the sum to the controller
+//                 once and clears it, so a turn of the wheel zooms by its steps and no more
 // The values are not cleared between events: a finger held still after a drag keeps its last
 // deltaPos until it moves again or is lifted. A panel that is disabled or hidden while fingers are
 // on it forgets them and both values (their releases would never reach it).
@@ -28,7 +31,8 @@
 class TouchArea : public engine::Behaviour,
                   public engine::IPointerDownHandler,
                   public engine::IPointerUpHandler,
-                  public engine::IDragHandler {
+                  public engine::IDragHandler,
+                  public engine::IScrollHandler {
 public:
     float pointDistance = 0;         // pixels between the first two pressed pointers
     float deltaDistance = 0;         // previous minus new distance, at the last pinch movement
@@ -39,6 +43,11 @@ public:
     void OnPointerDown(const engine::PointerEventData& eventData) override;
     void OnDrag(const engine::PointerEventData& eventData) override;
     void OnPointerUp(const engine::PointerEventData& eventData) override;
+    void OnScroll(const engine::PointerEventData& eventData) override;
+
+    static constexpr float WHEEL_STEP_PIXELS = 60.0f;   // one wheel step = a pinch of this many pixels
+    // The wheel's pinch since the last call (previous minus new distance, like deltaDistance).
+    float TakeWheel();
 
 protected:
     void OnDisable() override;
@@ -46,4 +55,5 @@ protected:
 private:
     engine::PointerEventData* Find(int pointerId);
     float FirstTwoDistance() const;
+    float wheel_ = 0.0f;
 };

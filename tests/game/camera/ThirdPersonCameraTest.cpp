@@ -160,6 +160,19 @@ TEST(BattleCamera, TwoFingerPinchZoomsWithinTheDistanceLimits) {
     EXPECT_FLOAT_EQ(cam.cameraDistance(), cam.maxDistance);
 }
 
+// The desktop's wheel is a pinch: each step zooms by a fixed amount once, and never past the limits.
+TEST(BattleCamera, TheWheelZoomsByItsStepsOnce) {
+    Rig rig;
+    ThirdPersonCamera& cam = rig.cam();
+    const float rest = cam.cameraDistance();
+    ui::Scroll({960, 500}, {0.0f, 1.0f});  // one step away from the user: closer
+    rig.Frames(10);
+    EXPECT_NEAR(cam.cameraDistance(), rest - TouchArea::WHEEL_STEP_PIXELS / 100.0f, 1e-4f);
+    ui::Scroll({960, 500}, {0.0f, -20.0f});  // many steps back: out to the limit, no further
+    rig.Frames(10);
+    EXPECT_FLOAT_EQ(cam.cameraDistance(), cam.maxDistance);
+}
+
 TEST(BattleCamera, MovesInFixedStepsOfTheStepLength) {
     Rig rig(0.05);  // frames of 0.05 s: two or three physics steps of 0.02 s each
     ThirdPersonCamera& cam = rig.cam();
