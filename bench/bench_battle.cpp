@@ -6,7 +6,7 @@
 //                        of play. view 0: the game as it is; 1: without the interface (the canvas
 //                        off); 2: without the meshes (the sky, the particles and the interface).
 //                        Counters: median_ms, worst_ms, allocs_per_frame (global operator new calls
-//                        per frame, from the replacement below), allocating_frames (the share of
+//                        per frame, counted by support/HeapCount), allocating_frames (the share of
 //                        frames that allocate at all: the frames of a hit or a kill, whose numbers
 //                        are arbitrary-precision and whose damage labels are new text; a frame in
 //                        which nothing happens allocates nothing), label_textures_per_frame,
@@ -36,6 +36,8 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/time/Engine.h"
 
+#include "support/HeapCount.h"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -47,26 +49,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::size_t g_news = 0;
-}  // namespace
-
-// Every replaced operator uses malloc and free, so they match; g++ cannot see that through the
-// replacement and warns.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_news;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -130,7 +112,7 @@ void BM_BattleFrame(benchmark::State& state) {
     cpuMs.reserve(1 << 16);
     std::size_t frames = 0, news = 0, labelTextures = 0, allocating = 0;
     for (auto _ : state) {
-        const std::size_t before = g_news;
+        const std::size_t before = bench::HeapAllocations();
         timespec c0{}, c1{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
         const auto t0 = Clock::now();
@@ -141,8 +123,8 @@ void BM_BattleFrame(benchmark::State& state) {
         submitMs.push_back(Ms(t0, tm));
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
         cpuMs.push_back(static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) * 1e-6);
-        news += g_news - before;
-        allocating += g_news != before ? 1 : 0;
+        news += bench::HeapAllocations() - before;
+        allocating += bench::HeapAllocations() != before ? 1 : 0;
         ms.push_back(Ms(t0, t1));
         labelTextures += static_cast<std::size_t>(sdl.renderer().stats().labelTexturesMade);
         ++frames;

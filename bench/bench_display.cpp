@@ -3,6 +3,8 @@
 // extra_allocs_per_call leaves that buffer out, gmp_allocs_per_call counts GMP's allocator.
 #include "core/NumberUtils.h"
 
+#include "support/HeapCount.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,29 +13,12 @@
 #include <vector>
 
 namespace {
-size_t g_news = 0;
 size_t g_gmpAllocs = 0;
 
 void* GmpAlloc(size_t n) { ++g_gmpAllocs; return std::malloc(n); }
 void* GmpRealloc(void* p, size_t, size_t n) { ++g_gmpAllocs; return std::realloc(p, n); }
 void GmpFree(void* p, size_t) { std::free(p); }
 }  // namespace
-
-// Every replaced operator here uses malloc and free, so they match; g++ cannot see that through the
-// replacement and warns.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-    ++g_news;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -51,14 +36,14 @@ void BM_GetDisplayString(benchmark::State& state) {
     const BigInteger value = ValueOf(static_cast<int>(state.range(0)));
     const int displayCount = static_cast<int>(state.range(1));
     size_t resultOnHeap = NumberUtils::GetDisplayString(value, 4, displayCount).capacity() > kSmallString ? 1 : 0;
-    const size_t news = g_news, gmp = g_gmpAllocs;
+    const size_t news = bench::HeapAllocations(), gmp = g_gmpAllocs;
     for (auto _ : state) {
         std::string s = NumberUtils::GetDisplayString(value, 4, displayCount);
         benchmark::DoNotOptimize(s.data());
         benchmark::ClobberMemory();
     }
     const double calls = static_cast<double>(state.iterations());
-    const double perCall = static_cast<double>(g_news - news) / calls;
+    const double perCall = static_cast<double>(bench::HeapAllocations() - news) / calls;
     const double gmpPerCall = static_cast<double>(g_gmpAllocs - gmp) / calls;
     state.counters["allocs_per_call"] = perCall;
     state.counters["extra_allocs_per_call"] = perCall - static_cast<double>(resultOnHeap);

@@ -4,27 +4,13 @@
 #include "engine/core/Behaviour.h"
 #include "engine/time/Engine.h"
 
+#include "support/HeapCount.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that through the replaced operators.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -102,9 +88,9 @@ struct Fixture {
 
 void RunFrames(benchmark::State& state, bool busy) {
     Fixture f(busy);
-    const std::size_t before = g_allocations.load();
+    const std::size_t before = bench::HeapAllocations();
     for (auto _ : state) f.engine.Frame();
-    const std::size_t allocations = g_allocations.load() - before;
+    const std::size_t allocations = bench::HeapAllocations() - before;
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     state.counters["routines"] = static_cast<double>(f.engine.routines().count());

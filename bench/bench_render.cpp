@@ -9,7 +9,7 @@
 //                       2: the 3D part alone; 3: the interface alone (solid colour clear)
 // Counters: median_ms and worst_ms over the measured frames (each frame ends with glFinish, so the
 // GL work is inside it), allocs_per_frame (global operator new calls per frame after warm-up, from the
-// replacement below), label_textures_per_frame (labels re-rasterised), draw_calls.
+// counter of support/HeapCount), label_textures_per_frame (labels re-rasterised), draw_calls.
 #include "engine/core/GameObject.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/SdlBackend.h"
@@ -22,6 +22,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 
+#include "support/HeapCount.h"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
@@ -32,26 +34,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::size_t g_news = 0;
-}  // namespace
-
-// Every replaced operator uses malloc and free, so they match; g++ cannot see that through the
-// replacement and warns.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_news;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -177,12 +159,12 @@ void BM_Frame(benchmark::State& state) {
     ms.reserve(1 << 16);
     std::size_t frames = 0, news = 0, labelTextures = 0;
     for (auto _ : state) {
-        const std::size_t before = g_news;
+        const std::size_t before = bench::HeapAllocations();
         const auto t0 = std::chrono::steady_clock::now();
         engine.Frame();
         glFinish();
         const auto t1 = std::chrono::steady_clock::now();
-        news += g_news - before;
+        news += bench::HeapAllocations() - before;
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         labelTextures += static_cast<std::size_t>(sdl->renderer().stats().labelTexturesMade);
         ++frames;

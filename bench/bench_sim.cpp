@@ -12,28 +12,14 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/time/Engine.h"
 
+#include "support/HeapCount.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
-
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that through the replaced operators.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -64,9 +50,9 @@ void BM_MainSceneFrame(benchmark::State& state) {
     std::size_t allocations = 0;
     std::size_t allocating = 0;
     for (auto _ : state) {
-        const std::size_t before = g_allocations.load(std::memory_order_relaxed);
+        const std::size_t before = bench::HeapAllocations();
         scene.engine->Frame();
-        const std::size_t made = g_allocations.load(std::memory_order_relaxed) - before;
+        const std::size_t made = bench::HeapAllocations() - before;
         allocations += made;
         allocating += made > 0 ? 1 : 0;
     }

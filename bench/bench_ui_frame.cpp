@@ -6,7 +6,7 @@
 //   BM_ScrollingFrame  the list scrolls every frame (cells leave and are handed out again, their
 //                      labels refilled): the cost of recycling, allocations included
 // Counters: median_us (median of the frames of a run), allocs_per_frame (global operator new
-// calls per frame, counted by the replacement below), draw_items.
+// calls per frame, counted by support/HeapCount), draw_items.
 #include "engine/audio/RecordingMixer.h"
 #include "engine/platform/Backend.h"
 #include "engine/time/Engine.h"
@@ -20,6 +20,8 @@
 
 #include "engine/audio/RecordingMixer.h"
 
+#include "support/HeapCount.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,26 +30,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::size_t g_news = 0;
-}  // namespace
-
-// Every replaced operator uses malloc and free, so they match; g++ cannot see that through the
-// replacement and warns.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    ++g_news;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -187,7 +169,7 @@ void RunFrames(benchmark::State& state, bool scroll) {
     }
     std::vector<double> micros;
     micros.reserve(1 << 20);
-    const std::size_t newsBefore = g_news;
+    const std::size_t newsBefore = bench::HeapAllocations();
     int frame = 0;
     for (auto _ : state) {
         if (scroll) s.list->SetScrollPosition(static_cast<float>(frame++ % 150) * 137.0f);
@@ -197,7 +179,7 @@ void RunFrames(benchmark::State& state, bool scroll) {
         if (micros.size() < micros.capacity()) micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(g_news - newsBefore) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::HeapAllocations() - newsBefore) / frames;
     state.counters["median_us"] = Median(micros);
     state.counters["draw_items"] = static_cast<double>(s.backend->items.size());
 }
