@@ -95,18 +95,19 @@ void UIManager::AddMoney(const BigInteger& value, bool isUpdate) {
     UserDataManager& record = user ? *user : UserDataManager::instance();
     record.SetGold(record.gold() + value);
 
+    // Without a floating number nothing would bring the label up to date later: update it now.
+    bool floating = false;
     engine::SpawnPool* pool = engine::PoolManager::Pools(EFFECT_POOL);
     if (pool && addMoneyPrefab) {
         engine::GameObject& number = pool->Spawn(addMoneyPrefab, goldArea.get());
         number.transform().SetAsLastSibling();
         number.transform().SetLocalPosition(glm::vec3(0.0f));
-        if (auto* text = number.GetComponent<AddMoneyText>()) text->SetText(NumberUtils::GetDisplayString(value, 4, 2));
-        // Without the floating number nothing would bring the label up to date later.
-        if (!number.GetComponent<AddMoneyText>()) isUpdate = true;
-    } else {
-        isUpdate = true;
+        if (auto* text = number.GetComponent<AddMoneyText>()) {
+            text->SetText(NumberUtils::GetDisplayString(value, 4, 2));
+            floating = true;
+        }
     }
-    if (isUpdate) UpdateUI();
+    if (isUpdate || !floating) UpdateUI();
 }
 
 namespace {
