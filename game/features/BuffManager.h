@@ -114,6 +114,14 @@ public:
     // them all (logged).
     bool SaveData();
 
+    // The two stored texts, read and written without the store: the fever charge ("BuffTimeKey") and
+    // the buffs ("ActiveBuffKey"). A read gives false, with the reason, for a text the game cannot
+    // have written, and leaves `out` as it was.
+    static bool ReadCoolTimes(std::string_view text, CoolTimeDictionary& out, std::string& why);
+    static bool ReadActiveBuffs(std::string_view text, ActiveBuffDictionary& out, std::string& why);
+    static std::string WriteCoolTimes(const CoolTimeDictionary& dictionary);
+    static std::string WriteActiveBuffs(const ActiveBuffDictionary& dictionary);
+
 protected:
     void Start() override;
     void Update() override;
