@@ -281,7 +281,7 @@ InvenPopup& BuildInventoryPopup(engine::GameObject& canvas, UIManager& ui) {
 
 void BuildInventoryButton(engine::GameObject& hud, UIManager& ui) {
     (void)ui;
-    engine::Button& button = RowButton(hud, "InventoryButton", {.anchor = Anchor::BottomRight, .pos = {-40.0f, 40.0f},
+    engine::Button& button = RowButton(hud, "InventoryButton", {.anchor = Anchor::Bottom, .pos = {0.0f, 36.0f},
                                                                  .size = {170.0f, 170.0f}},
                                        "", Color{0.10f, 0.12f, 0.19f, 0.90f});
     auto& rim = button.gameObject().AddComponent<engine::Outline>();

@@ -2,7 +2,7 @@
 // HUD manager (UIManager::inventoryPopup, ShowInventoryPopup).
 //
 // Objects (paths from the canvas):
-//   Hud/InventoryButton                   bottom right: a bag of items, "인벤토리" (ShowInventoryPopup)
+//   Hud/InventoryButton                   bottom centre, the middle of the menu row: a bag of items, "인벤토리" (ShowInventoryPopup)
 //   InventoryPopup                        a dim backdrop that takes every touch
 //     Panel
 //       Title, CloseButton                "인벤토리"; the close control (Hide; Escape does the same)
