@@ -15,7 +15,7 @@
 // (player/StoredRecord.h); a text from elsewhere (LoadDataFromString) need not.
 #pragma once
 
-#include "data/RowField.h"
+#include "records/RowField.h"
 
 #include <memory>
 #include <string>
