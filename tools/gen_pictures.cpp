@@ -250,7 +250,8 @@ Paint Radial(V2 c, float r, Col c0, Col c1) { return Radial(c, r, {{0, c0}, {1, 
 
 class Canvas {
 public:
-    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h) {}
+    // Every picture starts fully transparent: what is not painted lets the interface show through.
+    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h, Col{0, 0, 0, 0}) {}
     int W() const { return w_; }
     int H() const { return h_; }
 

@@ -95,7 +95,6 @@ GachaResultPopup& BuildResult(engine::GameObject& canvas) {
     engine::GameObject& p = panel.gameObject();
     engine::Label& category = Text(p, "Category", {.anchor = Anchor::Top, .pos = {0.0f, -24.0f}, .size = {900.0f, 64.0f}},
                                    "", 44.0f, engine::TextAlign::MiddleCenter, Color::FromBytes(255, 208, 92));
-    (void)category;
     engine::GameObject& area = ui::MakeRect(p, "Area", {.anchor = Anchor::Center, .pos = {0.0f, 20.0f}, .size = {1500.0f, 640.0f}});
     engine::GameObject& buttons = ui::MakeRect(p, "Buttons", {.anchor = Anchor::Bottom, .pos = {0.0f, 30.0f},
                                                               .size = {1500.0f, 110.0f}});
@@ -121,6 +120,8 @@ GachaResultPopup& BuildResult(engine::GameObject& canvas) {
     close.onClick = [self] {
         if (self) self->Hide();
     };
+    popup.categoryLabel = &category;
+    for (const StoreCategory& c : CATEGORIES) popup.categoryNames[c.key] = c.title;
     popup.gachaItemPrefab = GachaItemTemplate();
     popup.area = engine::RectTransform::Of(area);
     popup.buttonArea = &buttons;

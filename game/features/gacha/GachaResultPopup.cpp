@@ -6,6 +6,7 @@
 
 #include "engine/assets/ObjectPool.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 
 namespace {
@@ -34,6 +35,10 @@ void GachaResultPopup::ShowResult(const std::string& categroty, const std::vecto
     Show();
     if (buttonArea) buttonArea->SetActive(false);
     resultCategory = categroty;
+    if (categoryLabel) {
+        const auto name = categoryNames.find(categroty);
+        categoryLabel->SetText(name != categoryNames.end() ? name->second : categroty);
+    }
     items_ = items;
     shown_.clear();
     shown_.reserve(items.size());

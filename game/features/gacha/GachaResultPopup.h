@@ -24,11 +24,13 @@
 #include "engine/core/Scene.h"
 #include "engine/time/Routine.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace engine {
 class GameObject;
+class Label;
 class RectTransform;
 }  // namespace engine
 class GachaItem;
@@ -40,6 +42,8 @@ public:
     engine::Ref<engine::RectTransform> area;           // set in the scene
     engine::Ref<engine::GameObject> buttonArea;        // set in the scene
     engine::AudioClipPtr revealClip;                   // set in the scene
+    engine::Ref<engine::Label> categoryLabel;          // set in the scene: the category's name
+    std::map<std::string, std::string> categoryNames;  // set in the scene: "sword" -> "무기", ...
     std::string resultCategory;
 
     void ShowResult(const std::string& categroty, const std::vector<const ItemDB*>& items);
