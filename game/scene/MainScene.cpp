@@ -17,6 +17,7 @@
 #include "scene/Content.h"
 #include "scene/GachaPanels.h"
 #include "scene/Hud.h"
+#include "scene/InventoryPanel.h"
 #include "scene/MenuButtons.h"
 #include "scene/MessagePopups.h"
 #include "scene/MonsterPiece.h"
@@ -108,7 +109,9 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     ui.mainCam = rig.camera;
     look.mainCam = rig.camera;
     BuildBuffButtons(hud, ui);
+    BuildInventoryButton(hud, ui);
     BuildMenuButtons(hud, ui);
+    BuildInventoryPopup(canvas, ui);
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
     BuildBossResultPopup(canvas, ui);

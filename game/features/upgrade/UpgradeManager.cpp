@@ -4,6 +4,7 @@
 #include "battle/PlayerControl.h"
 #include "data/GameDataBase.h"
 #include "data/UpgradeDB.h"
+#include "features/item/ItemLevelUp.h"
 #include "player/UserDataManager.h"
 #include "ui/UIManager.h"
 
@@ -77,3 +78,5 @@ AbilityPurchase UpgradeManager::BuyAbilityLevel(Type type) {
 bool UpgradeManager::UpgradePlayerAtk() { return BuyAbilityLevel(Type::attack) == AbilityPurchase::Bought; }
 bool UpgradeManager::UpgradePlayerCriLv() { return BuyAbilityLevel(Type::criticalAttack) == AbilityPurchase::Bought; }
 bool UpgradeManager::UpgradePlayerCriRateLv() { return BuyAbilityLevel(Type::criticalRate) == AbilityPurchase::Bought; }
+
+bool UpgradeManager::UpgradeItemLevel(InvenItem& data) { return itemlevel::UpgradeItemLevel(data); }

@@ -22,6 +22,7 @@
 
 #include "engine/core/Object.h"
 
+struct InvenItem;
 struct UpgradeDB;
 class PlayerControl;
 class UserDataManager;
@@ -61,6 +62,9 @@ public:
     static int AbilityLevel(UpgradeCellViewData::UpgardeType type);
 
     // ---- item levels ---------------------------------------------------------------------------
+
+    // One try at the next level of an inventory entry for gold (features/item/ItemLevelUp.h).
+    bool UpgradeItemLevel(InvenItem& data);
 
 protected:
     void Start() override;

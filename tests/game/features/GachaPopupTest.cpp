@@ -33,7 +33,7 @@ protected:
         user().SaveData();
         gm().isGamePause = true;   // no loot comes in while the test counts items
         Seconds(1.0);
-        Click("Hud/Menu/GachaButton");
+        Click("Hud/GachaButton");
         ASSERT_TRUE(shop().isShown());
     }
     static GachaStorePopup& shop() { return *dynamic_cast<GachaStorePopup*>(hud().gachaPopup.get()); }
@@ -205,7 +205,7 @@ TEST_F(GachaPopupTest, ClosingTheResultReturnsItsItemsToThePool) {
     // The next draw reuses the pooled items.
     engine::SpawnPool& pool = *engine::PoolManager::Pools("EffectPool");
     const int made = pool.createdCount();
-    Click("Hud/Menu/GachaButton");
+    Click("Hud/GachaButton");
     Click(std::string(STORE_ROW) + "sword/Draw11Button");
     Seconds(1.0);
     EXPECT_EQ(reveal().shownItems().size(), 11u);
@@ -258,7 +258,7 @@ TEST_F(GachaPopupTest, TheStoreClosesAndShowsItsOdds) {
     EXPECT_FALSE(shop().rateTablePanel->activeSelf());
     Click("GachaStorePopup/Panel/CloseButton");
     EXPECT_FALSE(shop().isShown());
-    Click("Hud/Menu/GachaButton");
+    Click("Hud/GachaButton");
     ASSERT_TRUE(shop().isShown());
     ui::PressKey(engine::Key::Escape);
     Frames(1);

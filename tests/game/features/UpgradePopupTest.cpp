@@ -36,7 +36,7 @@ protected:
         user().SaveData();
         gm().isGamePause = true;   // no kill gold comes in while the test counts gold
         Seconds(1.0);              // the curtain has lifted
-        Click("Hud/Menu/UpgradeButton");
+        Click("Hud/UpgradeButton");
         ASSERT_TRUE(popup().isShown());
     }
     static UpgradePopup& popup() { return *dynamic_cast<UpgradePopup*>(hud().upgradePopup.get()); }
@@ -231,7 +231,7 @@ TEST_F(UpgradePopupTest, TheCloseControlAndEscapeCloseIt) {
     Open();
     Click("UpgradePopup/Panel/CloseButton");
     EXPECT_FALSE(popup().isShown());
-    Click("Hud/Menu/UpgradeButton");
+    Click("Hud/UpgradeButton");
     ASSERT_TRUE(popup().isShown());
     ui::PressKey(engine::Key::Escape);
     Frames(1);
