@@ -2,7 +2,7 @@
 
 #include "core/BigInteger.h"
 #include "data/ItemDB.h"
-#include "data/TableJson.h"
+#include "records/TableJson.h"
 
 #include <algorithm>
 
