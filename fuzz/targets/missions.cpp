@@ -3,7 +3,7 @@
 // refused with a reason, leaving the list as it was.
 #include "fuzz/FuzzCheck.h"
 
-#include "features/MissionInfo.h"
+#include "records/MissionInfo.h"
 
 #include <string>
 #include <vector>

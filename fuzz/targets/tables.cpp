@@ -10,8 +10,8 @@
 #include "data/ItemDB.h"
 #include "data/ItemUpgaredTable.h"
 #include "data/MonsterDB.h"
-#include "data/TableJson.h"
 #include "data/UpgradeDB.h"
+#include "records/TableJson.h"
 
 #include <cmath>
 #include <string>
