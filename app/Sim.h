@@ -34,6 +34,7 @@ struct SimOptions {
     std::string csv;
     std::string video = "none";
     bool fresh = false;
+    bool present = false;  // --present: run the picture and sound work too, as a window would
 };
 
 // Registers the `sim` command and its options (the common --assets, --data-dir and --config belong

@@ -58,6 +58,7 @@ Engine::Engine(EngineOptions options)
       rewardedVideo_(options.rewardedVideo ? std::move(options.rewardedVideo) : std::make_unique<ScriptedRewardedVideo>()),
       random_(options.seed ? *options.seed : EntropySeed()),
       maxFixedSteps_(std::max(1, options.maxFixedStepsPerFrame)) {
+    present_ = options.present;
     simulateParticles_ = options.simulateParticles;
     time_.fixedDeltaTime = options.fixedDeltaTime > 0.0 ? options.fixedDeltaTime : 0.02;
     time_.maximumDeltaTime = options.maximumDeltaTime > 0.0 ? options.maximumDeltaTime : 1.0 / 3.0;
@@ -66,6 +67,7 @@ Engine::Engine(EngineOptions options)
     mainThread_ = std::make_unique<MainThreadQueue>();
     routines_ = std::make_unique<RoutineScheduler>(time_);
     tweens_ = std::make_unique<TweenManager>(time_);
+    tweens_->SetPresenting(present_);
     scenes_ = std::make_unique<SceneSystem>(*this);
     detail::InstallMainThreadQueue(mainThread_.get(), std::this_thread::get_id());
     RegisterEngineAssetKinds();

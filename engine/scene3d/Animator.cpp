@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 #include "engine/scene3d/ModelRecipe.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene3d/detail/JsonRead.h"
 #include "engine/time/Time.h"
 
@@ -530,7 +531,9 @@ void Animator::Advance(float seconds) {
             break;
         }
     }
-    Pose();
+    // Bone poses only serve the picture: an engine that presents nothing keeps the time, the
+    // transitions and the events, and leaves the bones where they are.
+    if (gameObject().scene().system().engine().presenting()) Pose();
 }
 
 void Animator::Pose() {
