@@ -72,6 +72,14 @@ void PlayerControl::Start() {
     LoadWeapon();
     LoadPet();
     LoadWing();
+    SetBattleMode();
+}
+
+void PlayerControl::SetBattleMode() {
+    engine::Animator* anim = animator.get();
+    if (!anim) return;
+    anim->SetFloat("RunSpeed", 0.0f);
+    anim->SetBool("IsBattle", true);
 }
 
 void PlayerControl::LoadModel() {

@@ -7,7 +7,8 @@
 //   atkDelay = 10 / attackSpeed; LoadModel (an instance of `model` under the character at local 0,
 //   its Animator kept); SetSokets when there is an animator (weaponSoket onto the "RightHand" part at
 //   local 0; wingSoket onto "Chest" at local (-0.2, -0.15, 0), scale 0.5; both keep their world
-//   orientation; petSoket stays); LoadWeapon, LoadPet, LoadWing.
+//   orientation; petSoket stays); LoadWeapon, LoadPet, LoadWing; SetBattleMode (the model stands in
+//   the battle stance: it never walks).
 // Equipment looks (each destroys the old one first):
 //   weapon  WeaponDataScriptAble::GetWeapon(modelIndex of the equipped sword, or 0) under the weapon
 //           socket at local 0, the entry's rotation and uniform scale; `trailEffect`, when set, is
@@ -84,6 +85,8 @@ private:
     void LoadWeapon();
     void LoadPet();
     void LoadWing();
+    // The character never walks: its model stands in the battle stance ("IsBattle" on, "RunSpeed" 0).
+    void SetBattleMode();
 
     engine::Ref<engine::GameObject> myModel, myWeapon, myWing, myPet;
     int weaponIndex = 0;
