@@ -1,5 +1,6 @@
 // The walking fighter: it walks to its target, stands, turns to it and attacks on its own delay.
 #include "game/ContentFixture.h"
+#include "game/scene/MainSceneFixture.h"
 
 #include "battle/MoveChar.h"
 
@@ -88,12 +89,12 @@ TEST_F(MoveCharTest, EnteringTheBattleStartsTheCountAndTheIndexAtZero) {
 
 }  // namespace
 
-#include "game/scene/MainSceneFixture.h"
-
 namespace {
 
+using HeroStanceTest = gametest::MainSceneTest;
+
 // The character never walks: its model stands in the battle stance from the start.
-TEST_F(gametest::MainSceneTest, TheHeroStandsInTheBattleStance) {
+TEST_F(HeroStanceTest, TheHeroStandsInTheBattleStance) {
     Play();
     engine::Animator* animator = gm().player->animator.get();
     ASSERT_NE(animator, nullptr);
