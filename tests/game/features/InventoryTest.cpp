@@ -411,14 +411,22 @@ TEST_F(InventoryTest, ADamagedRecordNeverCrashesAndNeverMakesGoldOrItems) {
         Entry(4).stockCount = 1;
         Entry(4).isVisible = true;
         user().userInfo().equip_weapon = 999;
-        user().SaveData();
     }
-    Play();   // the game starts on that record
-    Seconds(1.0);
+    // A stored record with negative numbers is refused when it is read (it goes on from the backup);
+    // the level past 100 and the unknown id read as they are. The record in play holds all of them.
     SetGold(BigInteger(1000000000));
     Open();
     ASSERT_EQ(popup().invenList.size(), 15u);
-    const std::string record = user().GetStringData();
+    struct Held {
+        int itemIndex, stock, level;
+    };
+    auto snapshot = [] {
+        std::vector<Held> held;
+        for (const auto& e : user().userInfo().invenItemList) held.push_back({e->itemIndex, e->stockCount, e->enchatCount});
+        return held;
+    };
+    const std::vector<Held> before = snapshot();
+    const BigInteger goldBefore = user().gold();
     for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(row);
         ShowRow(row);
@@ -434,21 +442,17 @@ TEST_F(InventoryTest, ADamagedRecordNeverCrashesAndNeverMakesGoldOrItems) {
     }
     // Nothing was made: no copies, no gold. Only the sound entry of the four (item 2, a level of its
     // own, even with a negative count) may have been bought levels; the others kept theirs.
-    UserInfo now;
-    std::string why;
-    ASSERT_TRUE(UserInfo::FromJson(user().GetStringData(), now, why));
-    UserInfo before;
-    ASSERT_TRUE(UserInfo::FromJson(record, before, why));
-    EXPECT_LE(*BigInteger::TryParse(now.gold), *BigInteger::TryParse(before.gold));
-    ASSERT_EQ(now.invenItemList.size(), before.invenItemList.size());
-    for (std::size_t i = 0; i < before.invenItemList.size(); ++i) {
-        EXPECT_EQ(now.invenItemList[i]->stockCount, before.invenItemList[i]->stockCount) << i;
-        if (before.invenItemList[i]->itemIndex != 2) {
-            EXPECT_EQ(now.invenItemList[i]->enchatCount, before.invenItemList[i]->enchatCount) << i;
+    const std::vector<Held> now = snapshot();
+    EXPECT_LE(user().gold(), goldBefore);
+    ASSERT_EQ(now.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(now[i].stock, before[i].stock) << before[i].itemIndex;
+        if (before[i].itemIndex != 2) {
+            EXPECT_EQ(now[i].level, before[i].level) << before[i].itemIndex;
         }
     }
-    EXPECT_EQ(now.itemUpgradeCount, 0);
-    EXPECT_EQ(now.itemEnchantCount, user().GetInvenItem(2)->enchatCount - 1);
+    EXPECT_EQ(user().itemUpgradeCount(), 0);
+    EXPECT_EQ(user().itemEnchantCount(), user().GetInvenItem(2)->enchatCount - 1);
 }
 
 }  // namespace
