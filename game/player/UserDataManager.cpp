@@ -160,6 +160,13 @@ bool UserDataManager::SaveData() {
     const std::string text = GetStringData();
     if (!inspected_) InspectStore();  // the record came from a text: look at what it replaces first
     storedRecord_.reset();
+    // The store holds this very text and a readable backup: there is nothing to write. (Writing the
+    // backup again would only make it a second copy of the record.) Reading the entries back costs
+    // far less than a committed write, and sees a store that was changed behind the record's back.
+    if (text == lastGoodText_ && backupGood_ && pendingDamaged_.empty() && engine::Prefs::HasKey(BACKUP_KEY) &&
+        engine::Prefs::GetString(RECORD_KEY) == text) {
+        return true;
+    }
 
     while (!pendingDamaged_.empty()) {
         auto key = CopyDamaged(pendingDamaged_.back());

@@ -2,7 +2,7 @@
 
 #include "core/BigInteger.h"
 #include "data/ItemDB.h"
-#include "data/TableJson.h"
+#include "records/TableJson.h"
 
 #include <algorithm>
 
@@ -107,7 +107,7 @@ void WriteValue(std::string& out, const InvenItemList& v) {
         if (!item) continue;
         if (!first) out += ',';
         first = false;
-        out += WriteRow(*item);
+        AppendRow(out, *item);
     }
     out += ']';
 }
@@ -115,7 +115,10 @@ void WriteValue(std::string& out, const InvenItemList& v) {
 }  // namespace
 
 std::string UserInfo::ToJson() const {
-    return WriteRow(*this, [](std::string& out, const auto& value) { WriteValue(out, value); });
+    std::string out;
+    out.reserve(512 + 128 * invenItemList.size());  // an entry takes about 90 bytes: one buffer, no regrowth
+    AppendRow(out, *this, [](std::string& text, const auto& value) { WriteValue(text, value); });
+    return out;
 }
 
 bool UserInfo::FromJson(std::string_view text, UserInfo& out, std::string& error) {

@@ -13,7 +13,7 @@
 // stored: the "@" that tables may carry is not removed here.
 #pragma once
 
-#include "data/RowField.h"
+#include "records/RowField.h"
 
 #include <memory>
 #include <string>

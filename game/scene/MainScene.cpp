@@ -15,6 +15,7 @@
 #include "scene/CharacterPiece.h"
 #include "scene/Content.h"
 #include "scene/Hud.h"
+#include "scene/InventoryPanel.h"
 #include "scene/MessagePopups.h"
 #include "scene/MonsterPiece.h"
 #include "scene/Sound.h"
@@ -103,6 +104,8 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     ui.mainCam = rig.camera;
     look.mainCam = rig.camera;
     BuildBuffButtons(hud, ui);
+    BuildInventoryButton(hud, ui);
+    BuildInventoryPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui);
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);

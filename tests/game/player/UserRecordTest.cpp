@@ -193,6 +193,27 @@ TEST_F(UserRecord, TheBackupIsTheRecordStoredBeforeEachSave) {
     EXPECT_EQ(Stored(BACKUP), third);
 }
 
+// A save that finds the record as it is stored writes nothing: the backup stays the record before
+// the last change, so it still differs from the record (the periodic save of an idle player, say).
+TEST_F(UserRecord, ASaveWithNothingNewWritesNothingAndKeepsTheOlderBackup) {
+    ASSERT_TRUE(user().SaveData());
+    const std::string first = Stored();
+    user().AddMonsterKill();
+    ASSERT_TRUE(user().SaveData());
+    const std::string second = Stored();
+    ASSERT_NE(second, first);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(user().SaveData());
+        EXPECT_EQ(Stored(), second);
+        EXPECT_EQ(Stored(BACKUP), first);
+    }
+    // The next change backs up the record it replaces, as always.
+    user().AddMonsterKill();
+    ASSERT_TRUE(user().SaveData());
+    EXPECT_EQ(Stored(BACKUP), second);
+    EXPECT_NE(Stored(), second);
+}
+
 TEST_F(UserRecord, BadTextFromOutsideNeverReplacesTheRecord) {
     store->SetString(KEY, SAMPLE);
     engine::LogCapture log;
