@@ -1,9 +1,12 @@
 #include "engine/core/Scene.h"
 
+#include "engine/core/EngineContext.h"
+#include "engine/core/Routine.h"
 #include "engine/core/detail/SceneAccess.h"
-#include "engine/runtime/Engine.h"
+#include "engine/log/Log.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace engine {
 
@@ -163,10 +166,14 @@ GameObject& Scene::Instantiate(const Template& templ, Transform* parent) {
 
 // ---------------------------------------------------------------- SceneSystem
 
-SceneSystem::SceneSystem(Engine& engine)
-    : engine_(&engine),
+SceneSystem::SceneSystem(EngineContext& context)
+    : context_(&context),
       active_(new Scene(*this, "Main", false)),
       persistent_(new Scene(*this, "DontDestroyOnLoad", true)) {}
+
+Engine& SceneSystem::engine() const { return *context_->engine; }
+
+RoutineScheduler& SceneSystem::routines() const { return *context_->routines; }
 
 SceneSystem::~SceneSystem() {
     Shutdown();
@@ -206,7 +213,7 @@ void SceneSystem::SetRunning(Behaviour& b, bool running) {
     if (running) {
         b.liveIndex_ = static_cast<std::int32_t>(live_.size());
         live_.push_back(&b);
-        if (!b.presentationOnly_ || engine_->presenting()) {
+        if (!b.presentationOnly_ || context_->present) {
             for (int phase = 0; phase < 3; ++phase)
                 if (!(b.lacksPhase_ & (1u << phase))) Link(phase, b);
         }
@@ -259,7 +266,7 @@ void SceneSystem::Forget(Behaviour& b) {
         b.startIndex_ = -1;
     }
     b.running_ = false;
-    if (b.routineCount_ > 0) engine_->routines().StopAll(&b);
+    if (b.routineCount_ > 0) context_->routines->StopAll(&b);
 }
 
 void SceneSystem::StartPhase() {
@@ -340,7 +347,7 @@ void SceneSystem::LoadScene(SceneBuild build, std::string name) {
         Log::Error("LoadScene(\"{}\"): no build function; the scene stays as it is", name);
         return;
     }
-    if (!engine_->inFrame() && !destroying_ && !inBuild()) {
+    if (!context_->inFrame && !destroying_ && !inBuild()) {
         DoLoad(std::move(build), std::move(name));
         return;
     }
@@ -364,7 +371,7 @@ void SceneSystem::DoLoad(SceneBuild build, std::string name) {
         for (Transform* root : std::vector<Transform*>(active_->roots_)) RequestDestroy(root->gameObject());
         ProcessDestroyQueue();
     }
-    engine_->tweens().KillUntargeted();
+    if (context_->sceneUnloading) context_->sceneUnloading();
     active_->name_ = std::move(name);
     ++active_->loadCount_;
     currentBuild_ = std::move(build);
@@ -578,5 +585,14 @@ void SceneManager::ReloadScene() { detail::CurrentSceneSystem().ReloadScene(); }
 Scene& SceneManager::GetActiveScene() { return detail::CurrentSceneSystem().activeScene(); }
 
 Scene& SceneManager::persistentScene() { return detail::CurrentSceneSystem().persistentScene(); }
+
+SceneSystem& detail::CurrentSceneSystem() {
+    EngineContext* context = EngineContext::current();
+    if (!context) {
+        Log::Error("No engine is running: make an engine::Engine before using the scene, time or tweens");
+        std::abort();
+    }
+    return *context->scenes;
+}
 
 }  // namespace engine

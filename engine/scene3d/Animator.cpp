@@ -5,7 +5,8 @@
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 #include "engine/scene3d/ModelRecipe.h"
-#include "engine/runtime/Engine.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/Scene.h"
 #include "engine/scene3d/detail/JsonRead.h"
 #include "engine/time/Time.h"
 
@@ -533,7 +534,7 @@ void Animator::Advance(float seconds) {
     }
     // Bone poses only serve the picture: an engine that presents nothing keeps the time, the
     // transitions and the events, and leaves the bones where they are.
-    if (gameObject().scene().system().engine().presenting()) Pose();
+    if (gameObject().scene().system().context().present) Pose();
 }
 
 void Animator::Pose() {

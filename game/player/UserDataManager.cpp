@@ -1,5 +1,7 @@
 #include "player/UserDataManager.h"
 
+#include "player/StoredRecord.h"
+
 #include "core/GameDataConfig.h"
 #include "core/StoredText.h"
 #include "data/GameDataBase.h"
@@ -45,12 +47,11 @@ std::optional<std::string> UserDataManager::CopyDamaged(const std::string& text)
     return key;
 }
 
-void UserDataManager::Keep(const std::string& text, std::string_view from, const std::string& why) {
+void UserDataManager::Keep(const std::string& text, const std::string& what) {
     if (auto key = CopyDamaged(text)) {
-        engine::Log::Error("UserDataManager: the record under \"{}\" cannot be read ({}); its text is kept under \"{}\"",
-                           from, why, *key);
+        engine::Log::Error("UserDataManager: {}; its text is kept under \"{}\"", what, *key);
     } else {
-        engine::Log::Error("UserDataManager: the record under \"{}\" cannot be read ({})", from, why);
+        engine::Log::Error("UserDataManager: {}", what);
         if (std::find(pendingDamaged_.begin(), pendingDamaged_.end(), text) == pendingDamaged_.end()) {
             pendingDamaged_.push_back(text);
         }
@@ -62,38 +63,34 @@ void UserDataManager::InspectStore() {
     storedRecord_.reset();
     lastGoodText_.clear();
 
-    const std::string text = engine::Prefs::GetString(RECORD_KEY);
-    const bool empty = storedtext::IsEmptyEntry(text);
-    if (!empty) {
-        UserInfo read;
-        std::string why;
-        if (UserInfo::FromJson(text, read, why)) {
-            storedRecord_ = std::move(read);
-            lastGoodText_ = text;
-            return;
+    engine::KeyValueStore& store = engine::Prefs::Store();
+    RecordInspection seen = InspectStoredRecord(ReadStoredEntry(store, RECORD_KEY), ReadStoredEntry(store, BACKUP_KEY),
+                                                RECORD_KEY, BACKUP_KEY);
+    backupGood_ = seen.backupGood;
+    for (const RecordInspection::Problem& problem : seen.problems) {
+        if (problem.keep) {
+            Keep(problem.text, problem.what);
+        } else {
+            engine::Log::Error("UserDataManager: {}", problem.what);
         }
-        Keep(text, RECORD_KEY, why);
     }
-
-    // The record's entry holds nothing usable: look at the backup.
-    backupGood_ = false;
-    const std::string backup = engine::Prefs::GetString(BACKUP_KEY);
-    if (storedtext::IsEmptyEntry(backup)) {
-        if (!empty) engine::Log::Error("UserDataManager: there is no backup under \"{}\"; starting a new record", BACKUP_KEY);
-        return;
-    }
-    UserInfo read;
-    std::string why;
-    if (UserInfo::FromJson(backup, read, why)) {
-        backupGood_ = true;
-        if (!empty) {
+    switch (seen.source) {
+        case RecordInspection::Source::Record:
+            lastGoodText_ = std::move(seen.recordText);
+            storedRecord_ = std::move(seen.record);
+            break;
+        case RecordInspection::Source::Backup:
             engine::Log::Error("UserDataManager: going on from the backup under \"{}\"", BACKUP_KEY);
-            storedRecord_ = std::move(read);
-        }
-        return;
+            storedRecord_ = std::move(seen.record);
+            break;
+        case RecordInspection::Source::New:
+            if (seen.stored) {
+                engine::Log::Error("UserDataManager: neither the record nor its backup under \"{}\" can be read; "
+                                   "starting a new record",
+                                   BACKUP_KEY);
+            }
+            break;
     }
-    Keep(backup, BACKUP_KEY, why);
-    if (!empty) engine::Log::Error("UserDataManager: the backup cannot be read either; starting a new record");
 }
 
 namespace {
@@ -297,10 +294,43 @@ BigInteger UserDataManager::GetAtkMul() { return EquipMul(userInfo().equip_weapo
 BigInteger UserDataManager::GetCriDmgMul() { return EquipMul(userInfo().equip_armor, "cri"); }
 BigInteger UserDataManager::GetAddGoldMul() { return EquipMul(userInfo().equip_etc, "goldAdd"); }
 
-int UserDataManager::GetAddAtkSpeed() {
-    const ArtifactItem* art = GameDataBase::instance().GetArtifact(userInfo().equip_wing);
-    if (!art) return 0;
-    return TruncToInt(art->GetItemAbilityValue("speed"));
+namespace {
+
+// The inventory wing of an id that names no artifact: its row, or nullptr.
+const ItemDB* ItemWing(int id) {
+    GameDataBase& db = GameDataBase::instance();
+    for (const ItemDB& row : db.itemDatas()) {
+        if (row.itemIndex == id) return row.category == "wing" ? &row : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+float UserDataManager::GetWingAtkSpeed() {
+    const int id = userInfo().equip_wing;
+    if (id < 0) return 0.0f;
+    GameDataBase& db = GameDataBase::instance();
+    if (const ArtifactItem* art = db.GetArtifact(id)) return static_cast<float>(TruncToInt(art->GetItemAbilityValue("speed")));
+    const ItemDB* wing = ItemWing(id);
+    if (!wing) return 0.0f;
+    auto entry = GetInvenItem(id);
+    const ItemUpgaredTable* level = db.GetUpgaredTable(entry ? entry->enchatCount : 1);
+    const float bonus = wing->GetItemAbilityValue("atkSpdAdd") * (level ? level->abilityMul : 1.0f);
+    return bonus / 10.0f;
+}
+
+int UserDataManager::GetAddAtkSpeed() { return TruncToInt(GetWingAtkSpeed()); }
+
+std::string UserDataManager::GetWingModelPath() {
+    const int id = userInfo().equip_wing;
+    if (id < 0) return {};
+    GameDataBase& db = GameDataBase::instance();
+    if (const ArtifactItem* art = db.GetArtifact(id)) return art->modelPath;
+    if (const ItemDB* wing = ItemWing(id)) {
+        if (const ArtifactItem* look = db.GetArtifact(wing->modelIndex)) return look->modelPath;
+    }
+    return {};
 }
 
 int UserDataManager::GetArtifcatAtkMul() {

@@ -1,4 +1,4 @@
-#include "data/TableJson.h"
+#include "records/TableJson.h"
 
 #include <charconv>
 #include <climits>

@@ -1,8 +1,9 @@
 #include "data/ItemDB.h"
 #include "data/ItemUpgaredTable.h"
 #include "data/MonsterDB.h"
-#include "data/TableJson.h"
-#include "features/MissionInfo.h"
+#include "records/MissionInfo.h"
+#include "records/RankRecord.h"
+#include "records/TableJson.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,15 @@ TEST(TableJson, MissionsReadAndWriteInTheirKeyOrder) {
     EXPECT_FALSE(MissionInfo::ListFromJson("null", kept, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(kept.size(), 1u);
+}
+
+TEST(TableJson, TheRankEntryIsWrittenAsTheServerReadsIt) {
+    // "rank/<userID>": the ranking orders by these children, by these names.
+    EXPECT_EQ(WriteRow(RankRecord{.score = 333, .rebirth = 2}), R"({"score":333,"rebirth":2})");
+    auto read = Parsing<RankRecord>(R"([{"rebirth":1,"score":-5,"name":"x"}])", "rank");
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.rows[0].score, -5);
+    EXPECT_EQ(read.rows[0].rebirth, 1);
 }
 
 // Texts are written without the JSON library, so every byte of the result is compared with its
