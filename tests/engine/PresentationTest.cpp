@@ -3,7 +3,7 @@
 // per-frame hooks of presentation-only behaviours, the in-between values of presentation-only
 // tweens, bone poses. Everything the game's state can read goes on exactly as with pictures.
 #include "engine/scene3d/Animator.h"
-#include "engine/time/Routine.h"
+#include "engine/core/Routine.h"
 #include "engine/time/Tween.h"
 
 #include "tests/engine/AllocationCounter.h"
