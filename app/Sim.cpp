@@ -8,6 +8,7 @@
 #include "core/EventUtil.h"
 #include "core/GameEvent.h"
 #include "player/UserDataManager.h"
+#include "scene/ApplicationQuit.h"
 #include "scene/MainScene.h"
 
 #include "engine/config/Paths.h"
@@ -79,20 +80,24 @@ The save:
                         from it); the log goes to DIR/myriad.log. The player's own data folder is
                         refused: a sim never plays on the player's save
   --data-dir DIR --fresh   starts from a new save in DIR; a save already there is not deleted but
-                        moved aside to prefs.sqlite3.before-sim-<time> (and its journal with it)
+                        moved aside to prefs.sqlite3.before-sim-<time> (and its journal with it);
+                        with no save there, nothing is moved or said
 
 The summary on stdout, one `key: value` line each, in this order:
   game_seconds wall_seconds speed (game seconds per wall second) frames kills boss_kills stage
-  best_stage gold ruby battle_point
+  best_stage gold ruby battle_point saving failed_writes
 kills and boss_kills count the monsters killed during this run (bosses included in kills). stage is
 the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
 them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits.
 --csv FILE: a header and one row per game minute: game_seconds, kills, boss_kills, boss_attempts,
 boss_losses, stage, stage_index, best_stage, gold, ruby, battle_point, fevers, videos, touches (of
 the battlefield), wakes (touches of the sleep screen); the counts are totals since the start.
-A progress bar is drawn on stderr when stderr is a terminal. Ctrl-C stops the run at the next
-frame, prints the summary of the time played and exits with status 130. Bad input is one line on
-stderr and exit status 1.)";
+saving is ok, recovered (some writes failed, later ones worked), failing (the last writes failed:
+progress was lost) or read-only (nothing could be saved); failed_writes counts the writes the store
+refused. A progress bar is drawn on stderr when stderr is a terminal. Ctrl-C (or SIGTERM) stops the
+run at the next frame, saves as a closed game does, prints the summary of the time played and exits
+with status 130 (143). A data folder held by a running game is refused. Exit status 3: the game
+could not save (the reason on stderr). Bad input is one line on stderr and exit status 1.)";
 
 // ---------------------------------------------------------------- input
 
@@ -209,10 +214,13 @@ public:
     const fs::path& path() const { return path_; }
     bool temporary() const { return temporary_; }
 
+    // The save's file in the folder.
+    fs::path SaveFile() const { return path_ / engine::Paths::PrefsFile().filename(); }
+
     // --fresh: a save already in the folder (closed) is renamed, with its journal, so a new one
     // starts; nothing is deleted.
     bool MoveSaveAside() {
-        const fs::path save = path_ / engine::Paths::PrefsFile().filename();
+        const fs::path save = SaveFile();
         std::error_code ec;
         if (!fs::exists(save, ec)) return true;
         char stamp[32];
@@ -326,8 +334,8 @@ void DrawProgress(std::int64_t done, std::int64_t frames, double wall, const Kil
     std::fflush(stderr);
 }
 
-volatile std::sig_atomic_t g_interrupted = 0;
-extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+volatile std::sig_atomic_t g_interrupted = 0;   // the signal that stopped the run, or 0
+extern "C" void OnInterrupt(int signal) { g_interrupted = signal; }
 
 }  // namespace
 
@@ -373,8 +381,10 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     engine::Log::SetConsole(false);
     engine::Settings settings;
     std::unique_ptr<engine::KeyValueStore> store;
+    // Whether there was a save before the start made the store: --fresh moves only a real one.
+    const bool hadSave = fs::exists(folder.SaveFile(), ec);
     if (!prepare(folder.path().string(), settings, store)) return refuse();
-    if (options.fresh && !folder.temporary()) {
+    if (options.fresh && !folder.temporary() && hadSave) {
         // The game can start: only now is an old save moved aside for a new one.
         store.reset();
         if (!folder.MoveSaveAside()) return refuse();
@@ -395,7 +405,9 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     // A sim's save is worth less than its speed: every write stays atomic and survives a crash of
     // the program, but no write waits for the disk.
     store->SetDurable(false);
-    if (!folder.temporary()) engine::Log::OpenFile(engine::Paths::LogFile().string());
+    if (!folder.temporary() && !engine::Log::OpenFile(engine::Paths::LogFile().string())) {
+        Fail(fmt::format("cannot write the log file {}: the run is not logged", engine::Paths::LogFile().string()));
+    }
 
     KillTally tally;
     Snapshot snapshot;
@@ -415,10 +427,12 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         engine::Prefs::Use(store.get());
         EventUtil::AddListener(GameEvent::MONSTER_KILL, EventHandler::Of<&KillTally::OnMonsterDie>(&tally));
 
-        struct sigaction interrupt{}, previous{};
+        // Ctrl-C and a polite kill (SIGTERM) both end the run at the next frame, saved and summed up.
+        struct sigaction interrupt{}, previous{}, previousTerm{};
         interrupt.sa_handler = OnInterrupt;
         sigemptyset(&interrupt.sa_mask);
         sigaction(SIGINT, &interrupt, &previous);
+        sigaction(SIGTERM, &interrupt, &previousTerm);
 
         if (csv.is_open()) WriteCsvHeader(csv);
         const bool progress = ::isatty(STDERR_FILENO) == 1;
@@ -442,14 +456,21 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
                 }
             }
         }
+        // What the game writes when it is closed: the progress since the last periodic save.
+        SaveOnApplicationQuit();
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (progress) fmt::print(stderr, "\r\x1b[2K");
         TakeSnapshot(snapshot);
 
         sigaction(SIGINT, &previous, nullptr);
+        sigaction(SIGTERM, &previousTerm, nullptr);
         EventUtil::RemoveListener(GameEvent::MONSTER_KILL, EventHandler::Of<&KillTally::OnMonsterDie>(&tally));
     }
     engine::Prefs::Use(nullptr);
+    const bool readOnly = store->IsReadOnly();
+    const long long failedWrites = store->FailedWrites();
+    const bool failing = store->WriteFailing();
+    const std::string lastError = readOnly ? store->readOnlyReason() : store->LastWriteError();
     store.reset();
 
     const double game = static_cast<double>(done) / FRAMES_PER_SECOND;
@@ -464,15 +485,28 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print("gold: {}\n", snapshot.gold.ToString());
     fmt::print("ruby: {}\n", snapshot.ruby);
     fmt::print("battle_point: {}\n", snapshot.battlePoint);
+    fmt::print("saving: {}\n", readOnly ? "read-only" : failing ? "failing" : failedWrites > 0 ? "recovered" : "ok");
+    fmt::print("failed_writes: {}\n", failedWrites);
     std::fflush(stdout);
 
     if (csv.is_open() && !csv) {
         Fail(fmt::format("writing the csv file {} failed", options.csv));
         return 1;
     }
-    if (g_interrupted) {
-        Fail("stopped (interrupted)");
-        return 130;
+    int status = 0;
+    if (readOnly || failedWrites > 0) {
+        if (readOnly) {
+            Fail(fmt::format("the game cannot save: {}; nothing of this run was stored", lastError));
+        } else {
+            Fail(fmt::format("the game cannot save: {}; {} writes failed{}", lastError, failedWrites,
+                             failing ? ", the last ones too: the progress since the last good save was not stored"
+                                     : " (later saves stored the progress)"));
+        }
+        status = 3;
     }
-    return 0;
+    if (g_interrupted) {
+        Fail(g_interrupted == SIGTERM ? "stopped (terminated)" : "stopped (interrupted)");
+        return 128 + g_interrupted;
+    }
+    return status;
 }
