@@ -21,6 +21,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -112,6 +113,7 @@ std::optional<double> ParseNumber(const std::string& text) {
 }
 
 struct Plan {
+    float saveDelay = 10.0f;
     std::int64_t frames = 0;
     std::uint32_t seed = 1;
     AutoplayPolicy policy = AutoplayPolicy::Boss;
@@ -143,6 +145,15 @@ bool MakePlan(const SimOptions& o, Plan& plan) {
     if (plan.frames < 1) {
         Fail(fmt::format("a game time of {} s is shorter than one frame (1/60 s)", seconds));
         return false;
+    }
+
+    if (!o.saveDelay.empty()) {
+        const std::optional<double> delay = ParseNumber(o.saveDelay);
+        if (!delay || *delay <= 0.0 || *delay > 3600.0) {
+            Fail(fmt::format("--save-delay wants game seconds above 0 and at most 3600, not \"{}\"", o.saveDelay));
+            return false;
+        }
+        plan.saveDelay = static_cast<float>(*delay);
     }
 
     std::uint32_t seed = 0;
@@ -349,6 +360,11 @@ CLI::App* AddSimCommand(CLI::App& app, SimOptions& o) {
     sim->add_option("--video", o.video, "the rewarded video's outcome: finished, skipped, failed or none (default none)")
         ->type_name("V");
     sim->add_flag("--fresh", o.fresh, "with --data-dir: start from a new save (an old one is moved aside)");
+    sim->add_option("--save-delay", o.saveDelay, "seconds of game time between periodic saves (default 10)")->type_name("S");
+    sim->add_option("--heartbeat", o.heartbeat,
+                    "rewrite this file every game second with \"GAME_SECONDS KILLS SAVE_DELAY\" (the record's kills "
+                    "in memory; for the crash harness)")
+        ->type_name("FILE");
     sim->footer(HELP_FOOTER);
     return sim;
 }
@@ -438,11 +454,24 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         const bool progress = ::isatty(STDERR_FILENO) == 1;
         const auto start = std::chrono::steady_clock::now();
         double lastDraw = -PROGRESS_EVERY;
-        engine.LoadScene([](engine::Scene& scene) { BuildMainScene(scene); });
+        const float saveDelay = plan.saveDelay;
+        engine.LoadScene([saveDelay](engine::Scene& scene) { BuildMainScene(scene, {.saveDelay = saveDelay}); });
+        const int heartbeat =
+            options.heartbeat.empty() ? -1 : ::open(options.heartbeat.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (!options.heartbeat.empty() && heartbeat < 0) {
+            Fail(fmt::format("cannot write the heartbeat file {}: {}", options.heartbeat, std::strerror(errno)));
+        }
         while (done < plan.frames && !engine.quitRequested() && !g_interrupted) {
             engine.Frame();
             ++done;
             player.Look();
+            if (heartbeat >= 0 && done % FRAMES_PER_SECOND == 0 && UserDataManager::IsCreated()) {
+                const std::string beat = fmt::format("{} {} {}\n", done / FRAMES_PER_SECOND,
+                                                      UserDataManager::instance().GetMonsterKillCount(), saveDelay);
+                if (::pwrite(heartbeat, beat.data(), beat.size(), 0) < 0 || ::ftruncate(heartbeat, static_cast<off_t>(beat.size())) != 0) {
+                    // The heartbeat only informs a watcher; the run goes on without it.
+                }
+            }
             if (done % FRAMES_PER_ROW == 0 && csv.is_open()) {
                 TakeSnapshot(snapshot);
                 WriteCsvRow(csv, done, tally, player.counts(), snapshot);
@@ -458,6 +487,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         }
         // What the game writes when it is closed: the progress since the last periodic save.
         SaveOnApplicationQuit();
+        if (heartbeat >= 0) ::close(heartbeat);
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (progress) fmt::print(stderr, "\r\x1b[2K");
         TakeSnapshot(snapshot);

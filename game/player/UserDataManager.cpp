@@ -20,6 +20,14 @@ namespace {
 
 constexpr const char* RECORD_KEY = GameDataConfig::USER_INFO_KEY;
 
+// The record text of the last save the store refused, until a save works again. A scene reload
+// (a stage change saves and then reloads) makes a new manager: it goes on from this text rather
+// than from the store, which lacks that progress.
+std::string& UnsavedRecord() {
+    static std::string text;
+    return text;
+}
+
 // Truncation toward zero of a float into an int, saturating instead of overflowing.
 int TruncToInt(float v) {
     if (std::isnan(v)) return 0;
@@ -73,6 +81,20 @@ void UserDataManager::InspectStore() {
         } else {
             engine::Log::Error("UserDataManager: {}", problem.what);
         }
+    }
+    if (!UnsavedRecord().empty()) {
+        StoredRecordRead unsaved = ParseStoredRecord(UnsavedRecord());
+        if (unsaved.status == StoredRecordRead::Status::Record) {
+            engine::Log::Warning("UserDataManager: going on from the progress the store has not taken yet; saving is "
+                                 "tried again every {} s",
+                                 SAVE_RETRY_DELAY);
+            if (seen.source == RecordInspection::Source::Record) lastGoodText_ = std::move(seen.recordText);
+            storedRecord_ = std::move(unsaved.record);
+            saveFailing_ = true;
+            retryDeltaTime_ = 0;
+            return;
+        }
+        UnsavedRecord().clear();
     }
     switch (seen.source) {
         case RecordInspection::Source::Record:
@@ -198,6 +220,7 @@ std::string SaveProblemText(const std::string& reason) {
 
 bool UserDataManager::SaveFailed() {
     ++failedSaves_;
+    if (_userInfo) UnsavedRecord() = _userInfo->ToJson();
     std::string reason = engine::Prefs::Store().LastWriteError();
     if (reason.empty()) reason = "the store refused the write";
     if (!saveFailing_ || sinceSaveNotice_ >= SAVE_NOTICE_DELAY) {
@@ -211,6 +234,7 @@ bool UserDataManager::SaveFailed() {
 }
 
 bool UserDataManager::SaveWorked() {
+    UnsavedRecord().clear();
     if (saveFailing_) {
         engine::Log::Warning("UserDataManager: the game saves again ({} saves had failed)", failedSaves_);
         saveFailing_ = false;
