@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -34,6 +35,10 @@ thread_local bool tlsOverLimit = false;
 // The start of the request being read on this thread, and whether its time ran out.
 thread_local Clock::time_point tlsRequestStart;
 thread_local bool tlsTimedOut = false;
+// Set when the request was refused before it reached the routes (broken, too large): the
+// connection is closed after the answer, as what follows on it cannot be trusted.
+thread_local bool tlsCloseAfter = false;
+thread_local bool tlsRouted = false;
 
 int MillisUntil(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -293,6 +298,23 @@ public:
         // A request with neither a length nor chunks has no body (httplib would read to the end of
         // the connection): it is answered before any body is read.
         set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            tlsRouted = true;
+            if (req.has_header("Content-Length")) {
+                const std::string text = req.get_header_value("Content-Length");
+                unsigned long long length = 0;
+                auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
+                if (ec != std::errc() || end != text.data() + text.size()) {
+                    tlsCloseAfter = true;
+                    Refuse(res, {400, "the Content-Length is not a number"});
+                    return httplib::Server::HandlerResponse::Handled;
+                }
+                if (length > limits_.maxBodyBytes) {
+                    // Refused before a byte of it is read.
+                    tlsCloseAfter = true;
+                    Refuse(res, {413, "the body is larger than " + std::to_string(limits_.maxBodyBytes) + " bytes"});
+                    return httplib::Server::HandlerResponse::Handled;
+                }
+            }
             if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
                 Handle(req, res);
                 return httplib::Server::HandlerResponse::Handled;
@@ -301,6 +323,10 @@ public:
         });
         set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (tlsTimedOut) res.status = 408;
+            if (!tlsRouted || tlsTimedOut || res.status == 413 || res.status == 414 || res.status == 431) {
+                tlsCloseAfter = true;
+                res.set_header("Connection", "close");
+            }
             if (res.body.empty()) res.set_content(JsonError(ReasonOf(res.status)), "application/json");
             return httplib::Server::HandlerResponse::Handled;
         }));
@@ -357,6 +383,8 @@ private:
             if (!readable || !is_running()) break;
             tlsRequestStart = Clock::now();
             tlsTimedOut = false;
+            tlsCloseAfter = false;
+            tlsRouted = false;
             stream.StartRequest(tlsRequestStart + std::chrono::duration_cast<Clock::duration>(requestTime));
             bool closed = false;
             const bool last = served + 1 >= keep_alive_max_count_;
@@ -365,7 +393,12 @@ private:
                 WriteRaw(sock, 408, "Request Timeout", "the request took longer than the server allows");
                 Log("-", "-", 408);
             }
-            if (closed) break;
+            if (closed || tlsCloseAfter) break;
+        }
+        if (tlsCloseAfter) {
+            // Let the client read the answer before the unread rest of its request resets the line.
+            ::shutdown(sock, SHUT_WR);
+            Drain(sock, 100);
         }
         ::shutdown(sock, SHUT_RDWR);
         ::close(sock);
