@@ -308,6 +308,7 @@ Result<std::string> Database::Write(const DbPath& at, std::vector<Location> loca
                     list.keys.push_back(l.path.keys[i]);
                 }
                 // Lists at and below the place: built again from the new value.
+                if (!rules_.MayIndexBelow(l.path)) continue;
                 w.IndexClearBelow(base);
                 rules_.ForEachIndexedList(l.path, *l.value,
                                           [&](const DbPath& indexed, const nlohmann::json& value,

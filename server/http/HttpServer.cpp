@@ -41,7 +41,7 @@ thread_local bool tlsCloseAfter = false;
 thread_local bool tlsRouted = false;
 
 int MillisUntil(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
 
@@ -73,8 +73,8 @@ public:
     ssize_t read(char* ptr, size_t size) override {
         if (begin_ == end_) {
             if (!WaitFor(sock_, POLLIN, MillisUntil(deadline_))) {
-                timedOut_ = Clock::now() >= deadline_;
-                tlsTimedOut = timedOut_;
+                timedOut_ = true;   // nothing came before the deadline
+                tlsTimedOut = true;
                 return -1;
             }
             ssize_t n;

@@ -303,6 +303,25 @@ void WalkIndexed(const Node* node, db::DbPath& at, const nlohmann::json& value,
 
 }  // namespace
 
+namespace {
+
+bool AnyIndex(const Node* node) {
+    if (!node) return false;
+    if (!node->indexOn.empty()) return true;
+    for (const auto& [key, child] : node->children)
+        if (AnyIndex(&child)) return true;
+    return AnyIndex(node->wildcardNode.get());
+}
+
+}  // namespace
+
+bool Rules::MayIndexBelow(const db::DbPath& at) const {
+    Bindings bindings;
+    const Node* node = root_.get();
+    for (const std::string& key : at.keys) node = Step(node, key, bindings);
+    return AnyIndex(node);
+}
+
 void Rules::ForEachIndexedList(
     const db::DbPath& at, const nlohmann::json& value,
     const std::function<void(const db::DbPath&, const nlohmann::json&, const std::vector<std::string>&)>& visit) const {

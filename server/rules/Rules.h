@@ -83,6 +83,9 @@ public:
     // The children a query may order the entries of `list` by.
     const std::vector<std::string>& IndexesAt(const db::DbPath& list) const;
 
+    // False when no list at or below `at` can declare indexes (a write there keeps every index).
+    bool MayIndexBelow(const db::DbPath& at) const;
+
     // Calls `visit` for `at` and every object below it in `value` whose node declares indexes.
     void ForEachIndexedList(const db::DbPath& at, const nlohmann::json& value,
                             const std::function<void(const db::DbPath& list, const nlohmann::json& entries,

@@ -3,7 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +25,7 @@ CREATE INDEX IF NOT EXISTS idx_order ON idx(name, kind, num, str, key);
 // The statements every connection prepares once.
 enum Stmt {
     kSubtree, kDeleteSubtree, kDeleteLeaf, kSetLeaf, kIndexPut, kIndexDelete, kIndexClearBelow, kRangeAsc, kRangeDesc,
-    kBegin, kBeginWrite, kCommit, kRollback, kStmtCount
+    kBegin, kBeginWrite, kCommit, kRollback, kSavepoint, kRelease, kRollbackTo, kCheckpoint, kStmtCount
 };
 
 constexpr const char* kSql[kStmtCount] = {
@@ -37,7 +41,8 @@ constexpr const char* kSql[kStmtCount] = {
     "ORDER BY kind, num, str, key LIMIT ?8",
     "SELECT key FROM idx WHERE name = ?1 AND (kind, num, str) >= (?2, ?3, ?4) AND (kind, num, str) <= (?5, ?6, ?7) "
     "ORDER BY kind DESC, num DESC, str DESC, key DESC LIMIT ?8",
-    "BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK",
+    "BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", "SAVEPOINT w", "RELEASE w", "ROLLBACK TO w",
+    "PRAGMA wal_checkpoint(PASSIVE)",
 };
 
 class Connection final : public Writer {
@@ -52,6 +57,8 @@ public:
         sqlite3_busy_timeout(db_, 5000);
         Exec("PRAGMA journal_mode=WAL");
         Exec(options.syncEveryCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        // Checkpoints run on a thread of their own (below), never inside a commit.
+        Exec("PRAGMA wal_autocheckpoint=0");
         Exec(kSchema);
         for (int i = 0; i < kStmtCount; ++i) {
             if (sqlite3_prepare_v3(db_, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &stmts_[i], nullptr) != SQLITE_OK)
@@ -176,10 +183,24 @@ private:
     sqlite3_stmt* stmts_[kStmtCount] = {};
 };
 
+// Writes are committed in groups: the writer that finds no commit under way takes every write
+// queued so far, runs each inside a savepoint of one transaction (a write that throws is rolled
+// back alone) and commits them together; each caller returns once its write is committed. So
+// many clients share one commit without any write waiting for another's transaction to close.
 class SqliteStorage final : public Storage {
 public:
     SqliteStorage(std::string file, SqliteOptions options)
-        : file_(std::move(file)), options_(options), writer_(file_, options_) {}
+        : file_(std::move(file)), options_(options), writer_(file_, options_), checkpointer_(file_, options_) {
+        checkpointThread_ = std::thread([this] { Checkpoints(); });
+    }
+    ~SqliteStorage() override {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            stopping_ = true;
+        }
+        checkpointWake_.notify_all();
+        checkpointThread_.join();
+    }
 
     void Read(const std::function<void(Reader&)>& body) override {
         std::unique_ptr<Connection> connection = Take();
@@ -196,18 +217,77 @@ public:
     }
 
     void Write(const std::function<void(Writer&)>& body) override {
-        std::lock_guard lock(writeMutex_);
-        writer_.Run(kBeginWrite);
-        try {
-            body(writer_);
-            writer_.Run(kCommit);
-        } catch (...) {
-            try { writer_.Run(kRollback); } catch (...) {}
-            throw;
+        Pending mine{&body};
+        std::unique_lock lock(queueMutex_);
+        queue_.push_back(&mine);
+        while (!mine.done) {
+            if (committing_) {
+                committed_.wait(lock);
+                continue;
+            }
+            committing_ = true;
+            std::vector<Pending*> group;
+            group.swap(queue_);
+            lock.unlock();
+            Commit(group);
+            lock.lock();
+            committing_ = false;
+            committed_.notify_all();
         }
+        if (mine.error) std::rethrow_exception(mine.error);
     }
 
 private:
+    struct Pending {
+        const std::function<void(Writer&)>* body;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    void Commit(std::vector<Pending*>& group) {
+        std::exception_ptr failure;
+        try {
+            writer_.Run(kBeginWrite);
+            for (Pending* p : group) {
+                writer_.Run(kSavepoint);
+                try {
+                    (*p->body)(writer_);
+                    writer_.Run(kRelease);
+                } catch (...) {
+                    p->error = std::current_exception();
+                    writer_.Run(kRollbackTo);
+                    writer_.Run(kRelease);
+                }
+            }
+            writer_.Run(kCommit);
+        } catch (...) {
+            failure = std::current_exception();
+            try { writer_.Run(kRollback); } catch (...) {}
+        }
+        for (Pending* p : group) {
+            if (failure && !p->error) p->error = failure;
+        }
+        {
+            std::lock_guard lock(queueMutex_);
+            for (Pending* p : group) p->done = true;
+        }
+    }
+
+    // Copies the log into the database file now and then, off the path of the writes.
+    void Checkpoints() {
+        std::unique_lock lock(checkpointMutex_);
+        while (!checkpointWake_.wait_for(lock, std::chrono::milliseconds(500), [&] { return stopping_; })) {
+            lock.unlock();
+            try {
+                checkpointer_.Run(kCheckpoint);
+            } catch (...) {
+                // busy with a reader or the writer: the next round catches up
+            }
+            lock.lock();
+        }
+        try { checkpointer_.Run(kCheckpoint); } catch (...) {}
+    }
+
     std::unique_ptr<Connection> Take() {
         {
             std::lock_guard lock(poolMutex_);
@@ -226,8 +306,16 @@ private:
 
     std::string file_;
     SqliteOptions options_;
-    std::mutex writeMutex_;
     Connection writer_;
+    Connection checkpointer_;
+    std::mutex queueMutex_;
+    std::condition_variable committed_;
+    std::vector<Pending*> queue_;
+    bool committing_ = false;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
+    std::thread checkpointThread_;
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Connection>> pool_;
 };
