@@ -2,7 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/UiDriver.h"

@@ -13,7 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/sdl/SdlBackend.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <fmt/format.h>
 

@@ -12,7 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>

@@ -15,7 +15,7 @@
 #include "engine/log/Log.h"
 #include "engine/services/RewardedVideo.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>

@@ -20,7 +20,7 @@
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>

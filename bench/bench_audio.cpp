@@ -7,7 +7,7 @@
 #include "engine/audio/SoftwareMixer.h"
 #include "engine/audio/SoundRecipe.h"
 #include "engine/scene3d/ParticleEffect.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -34,7 +34,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include "support/HeapCount.h"
 

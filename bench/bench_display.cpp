@@ -1,4 +1,5 @@
-// The big-number display against its floor, GMP writing the same value's digits into a ready buffer.
+// The big-number display against the floor of a whole conversion, GMP writing the same value's digits into a
+// ready buffer (the display itself computes only the leading digits of a long value).
 // Counters: allocs_per_call counts operator new per call (the result string's own buffer included),
 // extra_allocs_per_call leaves that buffer out, gmp_allocs_per_call counts GMP's allocator.
 #include "core/NumberUtils.h"
@@ -65,8 +66,8 @@ void BM_MpzGetStrFloor(benchmark::State& state) {
 }  // namespace
 
 // Side by side per size: the floor, then the display with 2 and 4 groups.
-BENCHMARK(BM_MpzGetStrFloor)->ArgName("digits")->Arg(4)->Arg(20)->Arg(100)->Arg(180);
-BENCHMARK(BM_GetDisplayString)->ArgNames({"digits", "groups"})->ArgsProduct({{4, 20, 100, 180}, {2, 4}});
+BENCHMARK(BM_MpzGetStrFloor)->ArgName("digits")->Arg(4)->Arg(20)->Arg(100)->Arg(180)->Arg(400);
+BENCHMARK(BM_GetDisplayString)->ArgNames({"digits", "groups"})->ArgsProduct({{4, 20, 100, 180, 400}, {2, 4}});
 
 int main(int argc, char** argv) {
     mp_set_memory_functions(GmpAlloc, GmpRealloc, GmpFree);

@@ -2,7 +2,7 @@
 // routines and tweens. A counting operator new reports the allocations of a steady frame
 // ("allocs_per_frame"), which should be zero.
 #include "engine/core/Behaviour.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include "support/HeapCount.h"
 

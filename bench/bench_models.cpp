@@ -9,7 +9,7 @@
 #include "engine/scene3d/Animator.h"
 #include "engine/scene3d/ModelRecipe.h"
 #include "engine/scene3d/Physics.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // level-up, up to 20 times a second while an upgrade button is held.
 #include "data/GameDataBase.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "player/UserDataManager.h"
 #include "scene/Content.h"
 

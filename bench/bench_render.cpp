@@ -16,7 +16,7 @@
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "engine/scene3d/ParticleEffect.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

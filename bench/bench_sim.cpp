@@ -10,7 +10,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include "support/HeapCount.h"
 

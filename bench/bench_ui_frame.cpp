@@ -9,7 +9,7 @@
 // calls per frame, counted by support/HeapCount), draw_items.
 #include "engine/audio/RecordingMixer.h"
 #include "engine/platform/Backend.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -7,6 +7,8 @@
 //   Icons/artifact_wing_01..04.png                  feather, fairy, demon and phoenix wings, 128x128
 //   Icons/artifact_pet_01..04.png                   slime, wolf, golem and dragon, 128x128
 //   Icons/buff_{fever,atk,speed,gold}.png           the buff badges, 128x128
+//   Icons/ability_{atk,cri,crirate}.png             the ability badges of the upgrade list, 128x128
+//   Icons/menu_{upgrade,gacha}.png                  the HUD's menu buttons, 128x128
 //   stage_thumb/{area}-{n}.png                      the 80 stage thumbnails, 256x144
 //
 // Nothing is random and no font is used: the same build writes the same bytes every time, and a test
@@ -248,7 +250,8 @@ Paint Radial(V2 c, float r, Col c0, Col c1) { return Radial(c, r, {{0, c0}, {1, 
 
 class Canvas {
 public:
-    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h) {}
+    // Every picture starts fully transparent: what is not painted lets the interface show through.
+    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h, Col{0, 0, 0, 0}) {}
     int W() const { return w_; }
     int H() const { return h_; }
 
@@ -822,6 +825,91 @@ void DrawBuff(Canvas& cv, const std::string& kind) {
     }
 }
 
+// ---------------------------------------------------------------- ability and menu badges
+
+// A golden arrow pointing up, the sign of a level bought.
+void UpArrow(Canvas& cv, V2 c, float s) {
+    Sdf arrow = Polygon({{c.x, c.y - 20 * s}, {c.x + 16 * s, c.y - 2 * s}, {c.x + 7 * s, c.y - 2 * s}, {c.x + 7 * s, c.y + 18 * s},
+                         {c.x - 7 * s, c.y + 18 * s}, {c.x - 7 * s, c.y - 2 * s}, {c.x - 16 * s, c.y - 2 * s}});
+    cv.Glow(arrow, Hex(0xfff0a0), 6 * s, 0.8f);
+    cv.Fill(Grow(arrow, 1.6f), Hex(0x3a2404));
+    cv.Fill(arrow, Linear({c.x, c.y - 20 * s}, {c.x, c.y + 18 * s}, Hex(0xfff6c0), Hex(0x6ad040)));
+}
+
+void DrawAbility(Canvas& cv, const std::string& kind) {
+    const V2 c{64, 64};
+    if (kind == "atk") {
+        // A broad sword, point up, and the arrow of a level bought.
+        BuffBadge(cv, Hex(0xd83a22), Hex(0x320806));
+        Sdf blade = Polygon({{58, 14}, {66, 26}, {65, 84}, {51, 84}, {50, 26}});
+        Sdf guard = RoundRect({58, 86}, {19, 4.5f}, 3);
+        Sdf grip = RoundRect({58, 100}, {4, 9}, 2);
+        Sdf pommel = Circle({58, 112}, 5.5f);
+        Sdf all = Union({blade, guard, grip, pommel});
+        cv.Shadow(all, {2, 4}, 5, 0.5f);
+        cv.Fill(Grow(all, 1.6f), Hex(0x200808));
+        cv.Fill(blade, Linear({50, 50}, {66, 50}, {{0, Hex(0xffffff)}, {0.5f, Hex(0xe0e8f0)}, {0.52f, Hex(0x8a9aac)}, {1, Hex(0x6a7a8c)}}));
+        cv.Fill(Union({guard, grip, pommel}), Linear({58, 80}, {58, 118}, Hex(0xffe07a), Hex(0xa06a10)));
+        UpArrow(cv, {92, 52}, 0.9f);
+    } else if (kind == "cri") {
+        // A burst of a critical blow.
+        BuffBadge(cv, Hex(0xf08a1a), Hex(0x3a1404));
+        Sdf burst = Star(c, 10, 44, 22, -PI / 2);
+        cv.Glow(burst, Hex(0xffd040), 10, 0.9f);
+        cv.Fill(Grow(burst, 1.6f), Hex(0x4a1a04));
+        cv.Fill(burst, Radial(c, 44, Hex(0xfffbe0), Hex(0xff6a10)));
+        Sdf inner = Star(c, 10, 24, 12, -PI / 2 + PI / 10);
+        cv.Fill(inner, Radial(c, 24, Hex(0xffffff), Hex(0xffd040)));
+        Sparkle(cv, {98, 28}, 9, Hex(0xfff0a0));
+    } else {  // crirate: a target with an arrow in its eye
+        BuffBadge(cv, Hex(0x7a4ae0), Hex(0x140836));
+        for (int ring = 0; ring < 3; ++ring) {
+            const float r = 40.0f - ring * 13.0f;
+            cv.Fill(Circle(c, r + 1.6f), Hex(0x140820));
+            cv.Fill(Circle(c, r), ring % 2 == 0 ? Linear({64, 24}, {64, 104}, Hex(0xffffff), Hex(0xc8d0e0))
+                                                : Linear({64, 24}, {64, 104}, Hex(0xff5a5a), Hex(0xb01020)));
+        }
+        cv.Fill(Circle(c, 7), Hex(0xffe040));
+        Sdf shaft = Capsule({66, 62}, {104, 24}, 3);
+        cv.Fill(Grow(shaft, 1.4f), Hex(0x140820));
+        cv.Fill(shaft, Hex(0xf0d8a0));
+        Sdf fletch = Polygon({{96, 22}, {112, 14}, {106, 30}, {100, 32}});
+        cv.Fill(Grow(fletch, 1.2f), Hex(0x140820));
+        cv.Fill(fletch, Hex(0x40c0ff));
+    }
+}
+
+void DrawMenu(Canvas& cv, const std::string& kind) {
+    if (kind == "upgrade") {
+        // Two stacked arrows over a golden plate.
+        BuffBadge(cv, Hex(0x2aa860), Hex(0x042a14));
+        UpArrow(cv, {64, 52}, 1.5f);
+        Sdf plate = RoundRect({64, 100}, {30, 6}, 4);
+        cv.Fill(Grow(plate, 1.6f), Hex(0x1a2404));
+        cv.Fill(plate, Linear({64, 94}, {64, 106}, Hex(0xffe07a), Hex(0xa06a10)));
+        Sparkle(cv, {96, 34}, 8, Hex(0xfff0a0));
+        Sparkle(cv, {30, 46}, 5, Hex(0xfff0a0));
+    } else {  // gacha: a treasure chest bursting with light
+        BuffBadge(cv, Hex(0x9a4ae0), Hex(0x1c0836));
+        cv.Glow(Ellipse({64, 52}, 30, 14), Hex(0xfff0a0), 18, 0.9f);
+        Sdf lid = RoundRect({64, 56}, {32, 12}, 8);
+        Sdf body = RoundRect({64, 84}, {32, 18}, 4);
+        Sdf chest = Union(lid, body);
+        cv.Shadow(chest, {2, 4}, 5, 0.5f);
+        cv.Fill(Grow(chest, 1.6f), Hex(0x2a1004));
+        cv.Fill(body, Linear({64, 66}, {64, 102}, Hex(0xc06a28), Hex(0x6a3008)));
+        cv.Fill(lid, Linear({64, 44}, {64, 68}, Hex(0xd8843a), Hex(0x8a4410)));
+        for (float x : {40.0f, 88.0f}) cv.Fill(RoundRect({x, 76}, {4, 28}, 2), Linear({x, 48}, {x, 102}, Hex(0xffe07a), Hex(0xa06a10)));
+        cv.Fill(RoundRect({64, 68}, {34, 3}, 1.5f), Hex(0xffe07a));
+        Sdf lock = RoundRect({64, 74}, {7, 8}, 2);
+        cv.Fill(Grow(lock, 1.2f), Hex(0x2a1004));
+        cv.Fill(lock, Linear({64, 66}, {64, 82}, Hex(0xfff6c0), Hex(0xc08a10)));
+        Gem(cv, {64, 30}, 9, Hex(0xff4a8a));
+        Sparkle(cv, {30, 30}, 7, Hex(0xfff0a0));
+        Sparkle(cv, {100, 26}, 9, Hex(0xfff0a0));
+    }
+}
+
 // ---------------------------------------------------------------- vector digits
 
 // Each digit is a set of strokes in a 0..10 x 0..16 box (y down), drawn as round-capped lines.
@@ -1261,6 +1349,16 @@ int main(int argc, char** argv) {
         Canvas cv(128, 128);
         DrawBuff(cv, kind);
         emit(std::string("Icons/buff_") + kind, cv);
+    }
+    for (const char* kind : {"atk", "cri", "crirate"}) {
+        Canvas cv(128, 128);
+        DrawAbility(cv, kind);
+        emit(std::string("Icons/ability_") + kind, cv);
+    }
+    for (const char* kind : {"upgrade", "gacha"}) {
+        Canvas cv(128, 128);
+        DrawMenu(cv, kind);
+        emit(std::string("Icons/menu_") + kind, cv);
     }
     for (int area = 0; area < 8; ++area)
         for (int n = 1; n <= 10; ++n) {

@@ -37,9 +37,9 @@
 #include "data/ItemDB.h"
 #include "data/ItemUpgaredTable.h"
 #include "data/MonsterDB.h"
-#include "data/TableJson.h"
 #include "data/UpgradeDB.h"
-#include "features/MissionInfo.h"
+#include "records/MissionInfo.h"
+#include "records/TableJson.h"
 
 #include <fmt/format.h>
 

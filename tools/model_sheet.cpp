@@ -7,7 +7,7 @@
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/ModelRecipe.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <fmt/format.h>
 

@@ -32,7 +32,7 @@
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/ModelRecipe.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "scene/Backgrounds.h"
 
 #include <epoxy/gl.h>

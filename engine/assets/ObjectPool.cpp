@@ -1,7 +1,7 @@
 #include "engine/assets/ObjectPool.h"
 
 #include "engine/log/Log.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 #include "engine/time/Tween.h"
 #include "engine/ui/RectTransform.h"

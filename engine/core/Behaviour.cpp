@@ -1,7 +1,7 @@
 #include "engine/core/Behaviour.h"
 
 #include "engine/core/detail/SceneAccess.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace engine {
 

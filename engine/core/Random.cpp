@@ -1,6 +1,6 @@
 #include "engine/core/Random.h"
 
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/detail/SceneAccess.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "engine/scene3d/Camera.h"
 
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -1,6 +1,6 @@
 #include "engine/scene3d/ParticleEffect.h"
 
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 
 #include <glm/gtc/quaternion.hpp>

@@ -1,7 +1,7 @@
 #include "engine/services/RewardedVideo.h"
 
 #include "engine/log/Log.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/time/MainThread.h"
 
 #include <algorithm>

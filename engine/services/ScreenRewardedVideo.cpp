@@ -5,7 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Backend.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/time/MainThread.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Build.h"

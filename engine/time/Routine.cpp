@@ -2,7 +2,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/log/Log.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 
 #include <glm/geometric.hpp>

@@ -1,7 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include "engine/core/detail/SceneAccess.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "engine/platform/Backend.h"
 #include "engine/text/Utf8.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"

@@ -1,7 +1,7 @@
 #include "engine/ui/UiDriver.h"
 
 #include "engine/log/Log.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

@@ -5,7 +5,7 @@
 #include "player/UserDataManager.h"
 #include "ui/Messages.h"
 
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Label.h"
 
 #include <fmt/format.h>

@@ -19,7 +19,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "core/GameDataConfig.h"
 
-#include "data/TableJson.h"
+#include "records/TableJson.h"
 
 #include <utility>
 

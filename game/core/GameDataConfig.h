@@ -12,7 +12,7 @@
 #pragma once
 
 #include "core/SingletonScriptableObject.h"
-#include "features/BuffInfo.h"
+#include "records/BuffInfo.h"
 
 #include <array>
 #include <memory>

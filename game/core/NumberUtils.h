@@ -29,6 +29,8 @@ public:
     // Later groups are dropped without rounding. `displayCount` <= 0 gives "".
     // `unit` < 1 is a caller fault: it is logged as an error and the whole decimal text is returned as
     // one group, so the value is still shown truthfully.
-    // Allocates nothing but the result for values of up to about 480 digits.
+    // Only the leading digits are computed, so the time hardly grows with the value. Allocates
+    // nothing but the result for values of up to about 500 digits (once the first long value has
+    // built a table of powers of ten).
     static std::string GetDisplayString(const BigInteger& value, int unit, int displayCount);
 };

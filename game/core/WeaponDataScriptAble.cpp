@@ -1,6 +1,7 @@
 #include "core/WeaponDataScriptAble.h"
 
-#include "data/TableJson.h"
+#include "records/TableJson.h"
+
 #include "engine/log/Log.h"
 
 const WeaponData& WeaponDataScriptAble::GetWeapon(int index) const {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "data/ItemAbility.h"
-#include "data/RowField.h"
+#include "records/RowField.h"
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,10 @@
 #include "data/GameDataBase.h"
 
-#include "data/TableJson.h"
 #include "data/TableCheck.h"
 #include "engine/core/Random.h"
 #include "engine/log/Log.h"
 #include "player/UserDataManager.h"
+#include "records/TableJson.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 
 #include "core/BigInteger.h"
 #include "data/ItemAbility.h"
-#include "data/RowField.h"
+#include "records/RowField.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/BigInteger.h"
-#include "data/RowField.h"
+#include "records/RowField.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include "core/BigInteger.h"
 #include "data/CellText.h"
 #include "data/GameDataBase.h"
-#include "data/TableJson.h"
-#include "features/MissionInfo.h"
+#include "records/MissionInfo.h"
+#include "records/TableJson.h"
 
 #include <climits>
 #include <cmath>

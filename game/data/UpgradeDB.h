@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/BigInteger.h"
-#include "data/RowField.h"
+#include "records/RowField.h"
 
 #include <string>
 

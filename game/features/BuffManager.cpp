@@ -3,11 +3,11 @@
 #include "core/Buff.h"
 #include "core/GameDataConfig.h"
 #include "core/StoredText.h"
-#include "data/TableJson.h"
 #include "engine/assets/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/time/Time.h"
+#include "records/TableJson.h"
 #include "ui/CoolTimeBtn.h"
 #include "ui/UIManager.h"
 

@@ -40,7 +40,7 @@
 #pragma once
 
 #include "core/SingletonMono.h"
-#include "features/BuffInfo.h"
+#include "records/BuffInfo.h"
 
 #include <memory>
 #include <string>

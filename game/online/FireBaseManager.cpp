@@ -1,5 +1,8 @@
 #include "online/FireBaseManager.h"
 
+#include "records/RankRecord.h"
+#include "records/TableJson.h"
+
 #include "engine/log/Log.h"
 #include "engine/time/MainThread.h"
 
@@ -127,8 +130,6 @@ void FireBaseManager::UpdateScore(int score, int rebirth, std::function<void(boo
         finish(DatabaseReply{.error = "offline"});
         return;
     }
-    nlohmann::ordered_json update;
-    update["score"] = score;
-    update["rebirth"] = rebirth;
-    client_->Patch("rank/" + userID_, nlohmann::json::parse(update.dump()), std::move(finish));
+    client_->Patch("rank/" + userID_, nlohmann::json::parse(WriteRow(RankRecord{.score = score, .rebirth = rebirth})),
+                   std::move(finish));
 }

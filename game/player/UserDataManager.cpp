@@ -1,5 +1,7 @@
 #include "player/UserDataManager.h"
 
+#include "player/StoredRecord.h"
+
 #include "core/GameDataConfig.h"
 #include "core/StoredText.h"
 #include "data/GameDataBase.h"
@@ -45,12 +47,11 @@ std::optional<std::string> UserDataManager::CopyDamaged(const std::string& text)
     return key;
 }
 
-void UserDataManager::Keep(const std::string& text, std::string_view from, const std::string& why) {
+void UserDataManager::Keep(const std::string& text, const std::string& what) {
     if (auto key = CopyDamaged(text)) {
-        engine::Log::Error("UserDataManager: the record under \"{}\" cannot be read ({}); its text is kept under \"{}\"",
-                           from, why, *key);
+        engine::Log::Error("UserDataManager: {}; its text is kept under \"{}\"", what, *key);
     } else {
-        engine::Log::Error("UserDataManager: the record under \"{}\" cannot be read ({})", from, why);
+        engine::Log::Error("UserDataManager: {}", what);
         if (std::find(pendingDamaged_.begin(), pendingDamaged_.end(), text) == pendingDamaged_.end()) {
             pendingDamaged_.push_back(text);
         }
@@ -62,38 +63,34 @@ void UserDataManager::InspectStore() {
     storedRecord_.reset();
     lastGoodText_.clear();
 
-    const std::string text = engine::Prefs::GetString(RECORD_KEY);
-    const bool empty = storedtext::IsEmptyEntry(text);
-    if (!empty) {
-        UserInfo read;
-        std::string why;
-        if (UserInfo::FromJson(text, read, why)) {
-            storedRecord_ = std::move(read);
-            lastGoodText_ = text;
-            return;
+    engine::KeyValueStore& store = engine::Prefs::Store();
+    RecordInspection seen = InspectStoredRecord(ReadStoredEntry(store, RECORD_KEY), ReadStoredEntry(store, BACKUP_KEY),
+                                                RECORD_KEY, BACKUP_KEY);
+    backupGood_ = seen.backupGood;
+    for (const RecordInspection::Problem& problem : seen.problems) {
+        if (problem.keep) {
+            Keep(problem.text, problem.what);
+        } else {
+            engine::Log::Error("UserDataManager: {}", problem.what);
         }
-        Keep(text, RECORD_KEY, why);
     }
-
-    // The record's entry holds nothing usable: look at the backup.
-    backupGood_ = false;
-    const std::string backup = engine::Prefs::GetString(BACKUP_KEY);
-    if (storedtext::IsEmptyEntry(backup)) {
-        if (!empty) engine::Log::Error("UserDataManager: there is no backup under \"{}\"; starting a new record", BACKUP_KEY);
-        return;
-    }
-    UserInfo read;
-    std::string why;
-    if (UserInfo::FromJson(backup, read, why)) {
-        backupGood_ = true;
-        if (!empty) {
+    switch (seen.source) {
+        case RecordInspection::Source::Record:
+            lastGoodText_ = std::move(seen.recordText);
+            storedRecord_ = std::move(seen.record);
+            break;
+        case RecordInspection::Source::Backup:
             engine::Log::Error("UserDataManager: going on from the backup under \"{}\"", BACKUP_KEY);
-            storedRecord_ = std::move(read);
-        }
-        return;
+            storedRecord_ = std::move(seen.record);
+            break;
+        case RecordInspection::Source::New:
+            if (seen.stored) {
+                engine::Log::Error("UserDataManager: neither the record nor its backup under \"{}\" can be read; "
+                                   "starting a new record",
+                                   BACKUP_KEY);
+            }
+            break;
     }
-    Keep(backup, BACKUP_KEY, why);
-    if (!empty) engine::Log::Error("UserDataManager: the backup cannot be read either; starting a new record");
 }
 
 namespace {
@@ -160,6 +157,13 @@ bool UserDataManager::SaveData() {
     const std::string text = GetStringData();
     if (!inspected_) InspectStore();  // the record came from a text: look at what it replaces first
     storedRecord_.reset();
+    // The store holds this very text and a readable backup: there is nothing to write. (Writing the
+    // backup again would only make it a second copy of the record.) Reading the entries back costs
+    // far less than a committed write, and sees a store that was changed behind the record's back.
+    if (text == lastGoodText_ && backupGood_ && pendingDamaged_.empty() && engine::Prefs::HasKey(BACKUP_KEY) &&
+        engine::Prefs::GetString(RECORD_KEY) == text) {
+        return true;
+    }
 
     while (!pendingDamaged_.empty()) {
         auto key = CopyDamaged(pendingDamaged_.back());

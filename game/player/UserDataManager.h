@@ -17,8 +17,10 @@
 // (nothing good was stored yet) backs up its own text, unless a readable backup is already there.
 // When a damaged text could not be copied (the store refuses writes), SaveData writes nothing, so
 // the damaged text stays where it is until the copy succeeds.
-// An entry that is empty (or only white space), or holds "null" (white space around and letter
-// case ignored), is a new player: a new record, no copy.
+// What counts as a record, and when the backup takes the record's place (also for a record entry
+// that is missing, empty, null or a number while the backup reads), is player/StoredRecord.h's
+// InspectStoredRecord; only with neither entry holding anything is it a new player: a new record,
+// no copy, nothing logged.
 //
 // Nothing here saves unless the table of each member says so; the next SaveData stores every
 // change made to the record in place.
@@ -153,9 +155,9 @@ private:
     // Copies an unreadable text to a damaged key of its own (or finds the key that already holds
     // it); nothing when the store refused the write.
     std::optional<std::string> CopyDamaged(const std::string& text);
-    // Copies an unreadable text read from `from` and logs where it went; keeps it pending when the
-    // copy failed.
-    void Keep(const std::string& text, std::string_view from, const std::string& why);
+    // Copies an unreadable text aside and logs `what` is wrong with it and where it went; keeps it
+    // pending when the copy failed.
+    void Keep(const std::string& text, const std::string& what);
     // Makes the new player's record: 55 hidden entries of the items 2 to 59 (not 16, 31, 46).
     void NewRecord();
     BigInteger EquipMul(int itemIndex, std::string_view ability);

@@ -2,9 +2,10 @@
 
 #include "core/BigInteger.h"
 #include "data/ItemDB.h"
-#include "data/TableJson.h"
+#include "records/TableJson.h"
 
 #include <algorithm>
+#include <utility>
 
 InvenItem InvenItem::Parser(const ItemDB& item) {
     InvenItem entry;
@@ -107,7 +108,7 @@ void WriteValue(std::string& out, const InvenItemList& v) {
         if (!item) continue;
         if (!first) out += ',';
         first = false;
-        out += WriteRow(*item);
+        AppendRow(out, *item);
     }
     out += ']';
 }
@@ -115,7 +116,10 @@ void WriteValue(std::string& out, const InvenItemList& v) {
 }  // namespace
 
 std::string UserInfo::ToJson() const {
-    return WriteRow(*this, [](std::string& out, const auto& value) { WriteValue(out, value); });
+    std::string out;
+    out.reserve(512 + 128 * invenItemList.size());  // an entry takes about 90 bytes: one buffer, no regrowth
+    AppendRow(out, *this, [](std::string& text, const auto& value) { WriteValue(text, value); });
+    return out;
 }
 
 bool UserInfo::FromJson(std::string_view text, UserInfo& out, std::string& error) {
@@ -145,9 +149,37 @@ bool UserInfo::FromJson(std::string_view text, UserInfo& out, std::string& error
             Fields());
     }
     if (!error.empty()) return false;
-    if (!BigInteger::TryParse(read.gold)) {
+    const auto gold = BigInteger::TryParse(read.gold);
+    if (!gold) {
         error = "record: field \"gold\": " + tablejson::Quote(read.gold) + " is not a whole number";
         return false;
+    }
+    if (*gold < BigInteger(0)) {
+        error = "record: field \"gold\": " + tablejson::Quote(read.gold) + " is negative";
+        return false;
+    }
+    // Counters and levels the game only ever raises from their start values.
+    const std::pair<const char*, int> counts[] = {
+        {"ruby", read.ruby}, {"atkLv", read.atkLv}, {"criRateLv", read.criRateLv}, {"criMulLv", read.criMulLv},
+        {"killMonsterCount", read.killMonsterCount}, {"battlePoint", read.battlePoint},
+        {"rebirthCount", read.rebirthCount}, {"rebirthCoin", read.rebirthCoin},
+        {"itemMasterCount", read.itemMasterCount}, {"itemUpgradeCount", read.itemUpgradeCount},
+        {"itemEnchantCount", read.itemEnchantCount}, {"garchaCount", read.garchaCount}};
+    for (const auto& [name, value] : counts) {
+        if (value < 0) {
+            error = "record: field \"" + std::string(name) + "\": " + std::to_string(value) + " is negative";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < read.invenItemList.size(); ++i) {
+        const InvenItem& item = *read.invenItemList[i];
+        if (item.stockCount < 0 || item.enchatCount < 0) {
+            error = "record: field \"invenItemList\": element " + std::to_string(i) + ": " +
+                    (item.stockCount < 0 ? "stockCount " + std::to_string(item.stockCount)
+                                         : "enchatCount " + std::to_string(item.enchatCount)) +
+                    " is negative";
+            return false;
+        }
     }
     out = std::move(read);
     return true;

@@ -9,7 +9,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/Sprite.h"
 #include "engine/scene3d/ModelRecipe.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
 

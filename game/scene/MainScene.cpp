@@ -8,16 +8,21 @@
 #include "data/GameDataBase.h"
 #include "features/BuffManager.h"
 #include "features/EffectManager.h"
+#include "features/upgrade/UpgradeManager.h"
 #include "player/UserDataManager.h"
 #include "scene/Backgrounds.h"
 #include "scene/BuffButtons.h"
 #include "scene/CameraPiece.h"
 #include "scene/CharacterPiece.h"
 #include "scene/Content.h"
+#include "scene/GachaPanels.h"
 #include "scene/Hud.h"
+#include "scene/InventoryPanel.h"
+#include "scene/MenuButtons.h"
 #include "scene/MessagePopups.h"
 #include "scene/MonsterPiece.h"
 #include "scene/Sound.h"
+#include "scene/UpgradePanel.h"
 #include "ui/PopupEscape.h"
 #include "ui/UIManager.h"
 
@@ -77,6 +82,7 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     EffectManager& look = scene.CreateGameObject("EffectManager").AddComponent<EffectManager>();
     UIManager& ui = scene.CreateGameObject("UIManager").AddComponent<UIManager>();
     GameManager& game = scene.CreateGameObject("GameManager").AddComponent<GameManager>();
+    scene.CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
 
     // The battlefield (the camera follows the character: below, once both exist).
     for (engine::GameObject* env : BuildBackgrounds(scene)) game.BG_Envis.emplace_back(env);
@@ -103,6 +109,11 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     ui.mainCam = rig.camera;
     look.mainCam = rig.camera;
     BuildBuffButtons(hud, ui);
+    BuildInventoryButton(hud, ui);
+    BuildMenuButtons(hud, ui);
+    BuildInventoryPopup(canvas, ui);
+    BuildUpgradePopup(canvas, ui);
+    BuildGachaPopups(canvas, ui);
     BuildBossResultPopup(canvas, ui);
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);

@@ -12,7 +12,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
-#include "features/BuffInfo.h"
+#include "records/BuffInfo.h"
 
 #include <memory>
 #include <string>

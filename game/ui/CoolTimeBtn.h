@@ -10,7 +10,7 @@
 // The press is bound in the scene (scene/BuffButtons.h) to BuffManager::ActiveFeverTime().
 #pragma once
 
-#include "features/BuffInfo.h"
+#include "records/BuffInfo.h"
 #include "ui/FillBtn.h"
 
 #include <memory>

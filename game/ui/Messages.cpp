@@ -1,7 +1,7 @@
 #include "ui/Messages.h"
 
 #include "engine/log/Log.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/time/MainThread.h"
 #include "ui/AlertPopup.h"
 #include "ui/LoadingPopup.h"

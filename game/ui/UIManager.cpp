@@ -16,7 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/text/Format.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 #include "engine/time/Tween.h"
 #include "engine/ui/Button.h"

@@ -18,7 +18,7 @@
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Physics.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiDriver.h"

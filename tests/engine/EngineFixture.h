@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "engine/core/Random.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "engine/audio/Synth.h"
 #include "engine/log/Log.h"
 #include "engine/platform/headless/HeadlessBackend.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "data/GameDataBase.h"
 #include "data/ShippedTables.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "player/UserDataManager.h"
 
 #include <gtest/gtest.h>

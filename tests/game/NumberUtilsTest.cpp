@@ -5,12 +5,35 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <random>
 
 namespace {
 
 BigInteger Parse(const std::string& text) { return *BigInteger::TryParse(text); }
 
 std::string TenTo(unsigned long exponent) { return BigInteger::Pow(10, exponent).ToString(); }
+
+// The display as the game describes it, from the whole decimal text: cut groups of `unit` from the
+// right, show the first `displayCount` with their words.
+std::string FromWholeText(const std::string& s, int unit, int displayCount) {
+    if (displayCount <= 0) return {};
+    const size_t size = static_cast<size_t>(unit);
+    // Cut from the right: the groups start at s.size() - size, s.size() - 2 * size, ... and at 0.
+    std::vector<size_t> starts;
+    for (size_t end = s.size(); end > size; end -= size) starts.push_back(end - size);
+    starts.push_back(0);
+    const size_t n = starts.size();
+    std::string out;
+    for (size_t i = 0; i < std::min(n, static_cast<size_t>(displayCount)); ++i) {
+        const size_t begin = starts[n - 1 - i];
+        const size_t end = i == 0 ? (n > 1 ? starts[n - 2] : s.size()) : begin + size;
+        out.append(s, begin, end - begin);
+        const size_t position = n - 1 - i;
+        if (n > 1 && position < NumberUtils::unitStr.size()) out += NumberUtils::unitStr[position];
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -90,4 +113,65 @@ TEST(NumberUtils, HugeValuesAreShownFromTheirLeadingGroups) {
     EXPECT_EQ(full.size(), 4008u + words);
     EXPECT_EQ(full.substr(0, 8), "12340000");
     EXPECT_EQ(full.substr(full.size() - 20), "0000억 0000만 0005");
+}
+
+// Values whose digit count is where the short cut could slip: powers of ten, one less and one more,
+// all nines, with either sign, every group size 1-6 and 0-6 groups shown.
+TEST(NumberUtils, LeadingDigitsMatchTheWholeTextAtTheEdges) {
+    std::vector<BigInteger> values = {0, 1, -1, 9, -9};
+    for (unsigned long k = 1; k <= 420; k += (k < 60 ? 1 : 7)) {
+        const BigInteger p = BigInteger::Pow(10, k);
+        for (const BigInteger& v : {p, p - 1, p + 1, p * 9 + (p - 1), p * 5}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    }
+    for (const BigInteger& v : values) {
+        const std::string text = v.ToString();
+        for (int unit = 1; unit <= 6; ++unit) {
+            for (int shown = 0; shown <= 6; ++shown) {
+                ASSERT_EQ(NumberUtils::GetDisplayString(v, unit, shown), FromWholeText(text, unit, shown))
+                    << text << " in groups of " << unit << " showing " << shown;
+            }
+        }
+    }
+}
+
+// A million random values, up to about 500 digits, against the whole text. Long runs of nines and
+// zeros come up as often as random digits, since they sit next to a power of ten.
+TEST(NumberUtils, LeadingDigitsMatchTheWholeTextForAMillionRandomValues) {
+    std::mt19937_64 rng(20261225);
+    gmp_randstate_t bits;
+    gmp_randinit_mt(bits);
+    gmp_randseed_ui(bits, 7);
+    int overestimated = 0;  // values whose digit count GMP guessed one too high
+    for (int i = 0; i < 1'000'000; ++i) {
+        const unsigned long bitLength = 1 + rng() % 1700;
+        mpz_class z;
+        switch (rng() % 4) {
+            case 0: mpz_urandomb(z.get_mpz_t(), bits, bitLength); break;
+            case 1: mpz_rrandomb(z.get_mpz_t(), bits, bitLength); break;  // long runs of 0s and 1s
+            case 2: {  // just below or above a power of ten
+                mpz_ui_pow_ui(z.get_mpz_t(), 10, 1 + rng() % 500);
+                const long delta = static_cast<long>(rng() % 2000) - 1000;
+                z += delta;
+                break;
+            }
+            default: mpz_urandomb(z.get_mpz_t(), bits, 1 + rng() % 64); break;  // short ones
+        }
+        if (rng() % 2) z = -z;
+        const std::string text = z.get_str(10);
+        if (mpz_sizeinbase(z.get_mpz_t(), 10) > text.size() - (z < 0 ? 1 : 0)) ++overestimated;
+        const int unit = 1 + static_cast<int>(rng() % 6);
+        const int shown = static_cast<int>(rng() % 7);
+        const std::string got = NumberUtils::GetDisplayString(BigInteger(std::move(z)), unit, shown);
+        const std::string expected = FromWholeText(text, unit, shown);
+        if (got != expected) {
+            gmp_randclear(bits);
+            FAIL() << text << " in groups of " << unit << " showing " << shown << ": \"" << got << "\", expected \""
+                   << expected << "\"";
+        }
+    }
+    gmp_randclear(bits);
+    EXPECT_GT(overestimated, 1000);
 }

@@ -7,7 +7,7 @@
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "engine/scene3d/ParticleEffect.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"

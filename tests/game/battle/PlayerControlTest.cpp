@@ -20,7 +20,7 @@
 #include "engine/scene3d/Animator.h"
 #include "engine/scene3d/Physics.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 #include "features/BuffManager.h"
 #include "player/UserDataManager.h"

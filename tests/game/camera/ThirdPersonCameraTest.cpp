@@ -10,7 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Physics.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiDriver.h"

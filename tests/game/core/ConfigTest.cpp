@@ -1,6 +1,6 @@
 #include "core/GameDataConfig.h"
 #include "core/WeaponDataScriptAble.h"
-#include "features/BuffInfo.h"
+#include "records/BuffInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "core/SingletonScriptableObject.h"
 #include "engine/assets/Resources.h"
 #include "engine/log/Log.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "game/GameFixture.h"
 #include "data/GameDataBase.h"
 #include "data/TableCheck.h"
-#include "features/MissionInfo.h"
+#include "records/MissionInfo.h"
 
 #include "ShippedTables.h"
 

@@ -2,7 +2,7 @@
 // starts, and again at every scene reload (every stage change). Offline here: no database location.
 #include "online/FireBaseManager.h"
 
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,14 @@
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
 #include "game/GameFixture.h"
+#include "player/StoredRecord.h"
 #include "player/UserDataManager.h"
 #include "ui/UIManager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
 
 using engine::LogLevel;
 
@@ -83,7 +87,10 @@ TEST_F(UserRecord, TheStoredTextHasEveryFieldInOrderAndReadsBackTheSame) {
 }
 
 TEST_F(UserRecord, ARecordWrittenBeforeNewerFieldsReadsThemWithTheirStartValues) {
-    store->SetString(KEY, R"({"userName":"old","ruby":5,"gold":"77","equip_weapon":3,"invenItemList":[{"itemIndex":3}]})");
+    // The members of the first records, none of the wing, the pet, rebirth, artifacts or mission counters.
+    store->SetString(KEY, R"({"userID":"","userName":"old","ruby":5,"gold":"77","atkLv":1,"criRateLv":1,"criMulLv":1,)"
+                          R"("lastClearStage":2,"currentStage":1,"equip_weapon":3,"equip_armor":-1,"equip_etc":-1,)"
+                          R"("killMonsterCount":40,"invenItemList":[{"itemIndex":3}]})");
     UserInfo& info = user().userInfo();
     EXPECT_EQ(info.userName, "old");
     EXPECT_EQ(info.equip_weapon, 3);
@@ -191,6 +198,27 @@ TEST_F(UserRecord, TheBackupIsTheRecordStoredBeforeEachSave) {
     Restart().AddMonsterKill();
     ASSERT_TRUE(user().SaveData());
     EXPECT_EQ(Stored(BACKUP), third);
+}
+
+// A save that finds the record as it is stored writes nothing: the backup stays the record before
+// the last change, so it still differs from the record (the periodic save of an idle player, say).
+TEST_F(UserRecord, ASaveWithNothingNewWritesNothingAndKeepsTheOlderBackup) {
+    ASSERT_TRUE(user().SaveData());
+    const std::string first = Stored();
+    user().AddMonsterKill();
+    ASSERT_TRUE(user().SaveData());
+    const std::string second = Stored();
+    ASSERT_NE(second, first);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(user().SaveData());
+        EXPECT_EQ(Stored(), second);
+        EXPECT_EQ(Stored(BACKUP), first);
+    }
+    // The next change backs up the record it replaces, as always.
+    user().AddMonsterKill();
+    ASSERT_TRUE(user().SaveData());
+    EXPECT_EQ(Stored(BACKUP), second);
+    EXPECT_NE(Stored(), second);
 }
 
 TEST_F(UserRecord, BadTextFromOutsideNeverReplacesTheRecord) {
@@ -319,7 +347,12 @@ TEST_F(UserRecord, StageProgressKeepsTheBestAndSaves) {
 }
 
 TEST_F(UserRecord, AbilityLevelsReadAtMost2000AndAreStoredAsGiven) {
-    store->SetString(KEY, R"({"atkLv":2500,"criMulLv":2000,"criRateLv":1999})");
+    auto record = nlohmann::json::parse(UserInfo{}.ToJson());
+    record["atkLv"] = 2500;
+    record["criMulLv"] = 2000;
+    record["criRateLv"] = 1999;
+    const std::string stored = record.dump();
+    store->SetString(KEY, stored);
     UserDataManager& u = user();
     EXPECT_EQ(u.atkLv(), 2000);
     EXPECT_EQ(u.criLv(), 2000);
@@ -332,7 +365,7 @@ TEST_F(UserRecord, AbilityLevelsReadAtMost2000AndAreStoredAsGiven) {
     EXPECT_EQ(u.atkLv(), 2000);
     EXPECT_EQ(u.criLv(), 2000);
     EXPECT_EQ(u.criRateLv(), 2000);
-    EXPECT_EQ(Stored(), R"({"atkLv":2500,"criMulLv":2000,"criRateLv":1999})");   // no save
+    EXPECT_EQ(Stored(), stored);   // no save
 }
 
 TEST_F(UserRecord, WhileTheDamagedTextCannotBeCopiedNothingOverwritesIt) {
@@ -360,4 +393,118 @@ TEST_F(UserRecord, WhileTheDamagedTextCannotBeCopiedNothingOverwritesIt) {
     EXPECT_EQ(writable.store->GetString("UserInfoKey.damaged.1"), "{damaged");
     EXPECT_EQ(writable.store->GetString(KEY), u.GetStringData());
     engine::Prefs::Use(store.get());
+}
+
+namespace {
+
+// SAMPLE with one member changed (or, with a null value, left out).
+std::string SampleWith(const std::string& member, const nlohmann::json& value) {
+    auto record = nlohmann::json::parse(SAMPLE);
+    if (value.is_null()) record.erase(member);
+    else record[member] = value;
+    return record.dump();
+}
+
+}  // namespace
+
+TEST_F(UserRecord, ARecordEntryThatIsGoneWhileTheBackupReadsGoesOnFromTheBackupAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::KeyValueStore&)> damage;
+        const char* logged;
+        const char* kept;   // the damaged copy, or nullptr for none
+    };
+    const Case cases[] = {
+        {"deleted", [](engine::KeyValueStore& s) { s.DeleteKey(KEY); }, "\"UserInfoKey\" is missing", nullptr},
+        {"empty", [](engine::KeyValueStore& s) { s.SetString(KEY, ""); }, "\"UserInfoKey\" is empty", nullptr},
+        {"null", [](engine::KeyValueStore& s) { s.SetString(KEY, " null "); }, "\"UserInfoKey\" holds null", " null "},
+        {"a number", [](engine::KeyValueStore& s) { s.SetInt(KEY, 71); }, "holds the number 71", "71"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->DeleteAll();
+        store->SetString(KEY, SAMPLE);
+        store->SetString(BACKUP, SAMPLE);
+        c.damage(*store);
+        engine::LogCapture log;
+        UserDataManager& u = Restart();
+        EXPECT_EQ(u.GetStringData(), SAMPLE);
+        EXPECT_EQ(u.GetMonsterKillCount(), 321);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "going on from the backup"));
+        if (c.kept != nullptr) {
+            EXPECT_EQ(store->GetString("UserInfoKey.damaged.1"), c.kept);
+        } else {
+            EXPECT_FALSE(store->HasKey("UserInfoKey.damaged.1"));
+        }
+        // Saves from here on carry the backup's progress on; no new record ever reaches the backup.
+        u.AddMonsterKill();
+        ASSERT_TRUE(u.SaveData());
+        u.AddMonsterKill();
+        ASSERT_TRUE(u.SaveData());
+        EXPECT_EQ(nlohmann::json::parse(Stored(BACKUP))["killMonsterCount"], 322);
+        EXPECT_EQ(nlohmann::json::parse(Stored())["killMonsterCount"], 323);
+    }
+}
+
+TEST_F(UserRecord, ARecordLackingMembersOrHoldingNegativeCountsIsDamagedNotANewPlayer) {
+    const std::string damaged[] = {
+        "{}",
+        R"({"ruby":5})",
+        SampleWith("killMonsterCount", nullptr),
+        SampleWith("invenItemList", nullptr),
+        SampleWith("gold", "-5"),
+        SampleWith("ruby", -3),
+        SampleWith("killMonsterCount", -1),
+        SampleWith("rebirthCoin", -2),
+        SampleWith("atkLv", -1),
+        SampleWith("invenItemList", nlohmann::json::parse(R"([{"category":"sword","itemIndex":5,"enchatCount":7,)"
+                                                          R"("stockCount":-2,"isVisible":true}])")),
+    };
+    for (size_t i = 0; i < std::size(damaged); ++i) {
+        const std::string& text = damaged[i];
+        SCOPED_TRACE(text.substr(0, 80));
+        store->DeleteAll();
+        store->SetString(KEY, text);
+        store->SetString(BACKUP, SAMPLE);
+        engine::LogCapture log;
+        UserDataManager& u = Restart();
+        EXPECT_EQ(u.GetStringData(), SAMPLE);
+        EXPECT_EQ(store->GetString("UserInfoKey.damaged.1"), text);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "\"UserInfoKey\" cannot be read"));
+        ASSERT_TRUE(u.SaveData());
+        ASSERT_TRUE(u.SaveData());
+        EXPECT_EQ(Stored(BACKUP), SAMPLE);
+        // A text from elsewhere with negative counts is refused as well (the cases from the fifth on).
+        if (i >= 4) {
+            EXPECT_FALSE(u.LoadDataFromString(text));
+        }
+    }
+    // The log names what is missing.
+    store->DeleteAll();
+    store->SetString(KEY, SampleWith("killMonsterCount", nullptr));
+    engine::LogCapture log;
+    Restart().userInfo();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "missing: killMonsterCount"));
+}
+
+TEST_F(UserRecord, ParseStoredRecordSaysWhatAStoredTextIs) {
+    using Status = StoredRecordRead::Status;
+    const std::pair<std::string, Status> cases[] = {
+        {SAMPLE, Status::Record},
+        {UserInfo{}.ToJson(), Status::Record},
+        {"", Status::Empty},
+        {" NULL\n", Status::Empty},
+        {"{}", Status::Damaged},
+        {"{\"ruby\":", Status::Damaged},
+        {SampleWith("gold", "-1"), Status::Damaged},
+        {SampleWith("equip_pet", nullptr), Status::Record},   // later members may be missing
+        {SampleWith("buyedArtifacts", nullptr), Status::Record},
+    };
+    for (const auto& [text, status] : cases) {
+        const StoredRecordRead read = ParseStoredRecord(text);
+        EXPECT_EQ(read.status, status) << text.substr(0, 60) << " " << read.why;
+        EXPECT_EQ(read.why.empty(), status != Status::Damaged) << text.substr(0, 60);
+    }
+    EXPECT_EQ(ParseStoredRecord(SAMPLE).record.ToJson(), SAMPLE);
 }

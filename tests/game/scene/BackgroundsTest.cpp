@@ -8,7 +8,7 @@
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "engine/scene3d/ParticleEffect.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "scene/BackgroundLook.h"
 #include "scene/Backgrounds.h"
 

@@ -16,7 +16,7 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiDriver.h"

@@ -1,7 +1,7 @@
 // Press-and-hold on a button, pressed and released the way a finger does.
 #include "ui/LongPressEventTrigger.h"
 
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiDriver.h"

@@ -2,7 +2,7 @@
 // the popup's routines for good.
 #include "ui/PopupBase.h"
 
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Build.h"
 
 #include <gtest/gtest.h>

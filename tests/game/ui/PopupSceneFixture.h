@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/GameObject.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"

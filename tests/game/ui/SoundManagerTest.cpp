@@ -5,7 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/store/KeyValueStore.h"
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "scene/Sound.h"
 #include "ui/SoundManager.h"
 

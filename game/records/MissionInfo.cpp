@@ -1,6 +1,6 @@
-#include "features/MissionInfo.h"
+#include "records/MissionInfo.h"
 
-#include "data/TableJson.h"
+#include "records/TableJson.h"
 
 std::string MissionInfo::ListToJson(const std::vector<MissionInfo>& missions) { return WriteRowsCompact(missions); }
 

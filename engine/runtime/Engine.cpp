@@ -1,4 +1,4 @@
-#include "engine/time/Engine.h"
+#include "engine/runtime/Engine.h"
 
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/SoundRecipe.h"

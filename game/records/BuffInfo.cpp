@@ -1,6 +1,6 @@
-#include "features/BuffInfo.h"
+#include "records/BuffInfo.h"
 
-#include "data/TableJson.h"
+#include "records/TableJson.h"
 
 namespace {
 

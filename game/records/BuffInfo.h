@@ -7,7 +7,7 @@
 // wrong type (a text for a number, 1 for true) is refused with a message naming the field.
 #pragma once
 
-#include "data/RowField.h"
+#include "records/RowField.h"
 
 #include <nlohmann/json.hpp>
 

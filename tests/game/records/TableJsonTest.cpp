@@ -1,10 +1,13 @@
 #include "data/ItemDB.h"
 #include "data/ItemUpgaredTable.h"
 #include "data/MonsterDB.h"
-#include "data/TableJson.h"
-#include "features/MissionInfo.h"
+#include "records/MissionInfo.h"
+#include "records/RankRecord.h"
+#include "records/TableJson.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 TEST(TableJson, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {
     auto t = Parsing<ItemDB>(R"([{"itemIndex":7,"grade":3,"colour":"red","displayAble":true}])", "itemDB");
@@ -92,4 +95,42 @@ TEST(TableJson, MissionsReadAndWriteInTheirKeyOrder) {
     EXPECT_FALSE(MissionInfo::ListFromJson("null", kept, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(kept.size(), 1u);
+}
+
+TEST(TableJson, TheRankEntryIsWrittenAsTheServerReadsIt) {
+    // "rank/<userID>": the ranking orders by these children, by these names.
+    EXPECT_EQ(WriteRow(RankRecord{.score = 333, .rebirth = 2}), R"({"score":333,"rebirth":2})");
+    auto read = Parsing<RankRecord>(R"([{"rebirth":1,"score":-5,"name":"x"}])", "rank");
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.rows[0].score, -5);
+    EXPECT_EQ(read.rows[0].rebirth, 1);
+}
+
+// Texts are written without the JSON library, so every byte of the result is compared with its
+// dump: all ASCII, Korean, four-byte characters, and bytes that are not UTF-8 at all (which the
+// library replaces with U+FFFD).
+TEST(TableJson, TextsAreQuotedExactlyAsTheJsonLibraryQuotesThem) {
+    auto library = [](const std::string& text) {
+        return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    std::vector<std::string> texts = {"", "검객", "a\"b\\c/d", "\x7f", "😀 end", "\xed\x9f\xbf", "\xf4\x8f\xbf\xbf",
+                                      // not UTF-8: a lone continuation, overlong forms, a surrogate,
+                                      // past U+10FFFF, cut short at the end
+                                      "a\x80z", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "검\xea\xb0"};
+    for (int c = 0; c < 128; ++c) texts.push_back("<" + std::string(1, static_cast<char>(c)) + ">");
+    std::mt19937 rng(3);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(rng() % 12, '\0');
+        // Mostly bytes near the UTF-8 boundaries, so that well- and ill-formed sequences both come up.
+        static constexpr unsigned char pool[] = {0x00, 0x0a, 0x1f, 0x22, 0x41, 0x5c, 0x7f, 0x80, 0x9f, 0xa0, 0xbf,
+                                                 0xc1, 0xc2, 0xdf, 0xe0, 0xea, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+        for (char& b : text) b = static_cast<char>(pool[rng() % sizeof pool]);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        ASSERT_EQ(tablejson::Quote(text), library(text)) << testing::PrintToString(text);
+        std::string appended = "x";
+        tablejson::AppendQuoted(appended, text);
+        ASSERT_EQ(appended, "x" + library(text));
+    }
 }

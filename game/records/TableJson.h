@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 struct TableReadOptions {
@@ -38,6 +39,8 @@ namespace tablejson {
 std::string FormatFloat(float v);
 // A JSON string literal (quotes, escapes; UTF-8 kept as is).
 std::string Quote(std::string_view text);
+// The same literal appended to `out`.
+void AppendQuoted(std::string& out, std::string_view text);
 // A value as it is written in the tables, for messages (an array or object only as "[...]", "{...}").
 std::string ValueText(const nlohmann::json& value);
 
@@ -159,18 +162,19 @@ TableRows<Row> Parsing(std::string_view text, std::string_view table, TableReadO
     return result;
 }
 
-// One row as one JSON object on one line, keys in field order; `writeValue(out, member)` writes each
-// member's value (records with lists of their own bring their own writer).
+// One row as one JSON object on one line, keys in field order; `writeValue(out, member)` appends each
+// member's value (records with lists of their own bring their own writer). AppendRow writes it at
+// the end of `out`, WriteRow returns it.
 template <class Row, class WriteValue>
-std::string WriteRow(const Row& row, WriteValue&& writeValue) {
-    std::string out = "{";
+void AppendRow(std::string& out, const Row& row, WriteValue&& writeValue) {
+    out += '{';
     bool first = true;
     std::apply(
         [&](const auto&... f) {
             auto one = [&](const auto& field) {
                 if (!first) out += ',';
                 first = false;
-                out += tablejson::Quote(field.name);
+                tablejson::AppendQuoted(out, field.name);
                 out += ':';
                 writeValue(out, row.*(field.member));
             };
@@ -178,12 +182,25 @@ std::string WriteRow(const Row& row, WriteValue&& writeValue) {
         },
         Row::Fields());
     out += '}';
+}
+
+template <class Row>
+void AppendRow(std::string& out, const Row& row) {
+    AppendRow(out, row, [](std::string& text, const auto& value) { tablejson::Write(text, value); });
+}
+
+template <class Row, class WriteValue>
+std::string WriteRow(const Row& row, WriteValue&& writeValue) {
+    std::string out;
+    AppendRow(out, row, std::forward<WriteValue>(writeValue));
     return out;
 }
 
 template <class Row>
 std::string WriteRow(const Row& row) {
-    return WriteRow(row, [](std::string& out, const auto& value) { tablejson::Write(out, value); });
+    std::string out;
+    AppendRow(out, row);
+    return out;
 }
 
 // A table file: one row per line, so that a change to a row is one changed line.
@@ -192,7 +209,7 @@ std::string WriteTable(const std::vector<Row>& rows) {
     std::string out = "[\n";
     for (size_t i = 0; i < rows.size(); ++i) {
         out += "  ";
-        out += WriteRow(rows[i]);
+        AppendRow(out, rows[i]);
         out += i + 1 < rows.size() ? ",\n" : "\n";
     }
     out += "]\n";
@@ -205,7 +222,7 @@ std::string WriteRowsCompact(const std::vector<Row>& rows) {
     std::string out = "[";
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i) out += ',';
-        out += WriteRow(rows[i]);
+        AppendRow(out, rows[i]);
     }
     out += ']';
     return out;

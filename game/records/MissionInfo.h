@@ -3,7 +3,7 @@
 // order).
 #pragma once
 
-#include "data/RowField.h"
+#include "records/RowField.h"
 
 #include <string>
 #include <string_view>

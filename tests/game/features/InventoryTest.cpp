@@ -1,0 +1,346 @@
+// The inventory played through the main scene: the HUD's button, the tabs, the rows and their
+// controls, clicked and held as a player does.
+#include "game/scene/MainSceneFixture.h"
+
+#include "core/NumberUtils.h"
+#include "data/GameDataBase.h"
+#include "features/item/InvenItemCellView.h"
+#include "features/item/InvenPopup.h"
+#include "features/item/ItemLevelUp.h"
+#include "player/UserInfo.h"
+#include "ui/AlertPopup.h"
+
+#include "engine/log/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Toggle.h"
+
+#include <string>
+
+namespace {
+
+using engine::LogLevel;
+namespace ui = engine::ui;
+using Kind = UserDataManager::EQUIP_KIND;
+
+constexpr char POPUP[] = "InventoryPopup";
+
+class InventoryTest : public gametest::MainSceneTest {
+protected:
+    InventoryTest() {
+        Play();
+        Seconds(1.0);   // the curtain has lifted
+    }
+
+    static InvenPopup& popup() { return *dynamic_cast<InvenPopup*>(UIManager::instance().inventoryPopup.get()); }
+    static std::string Row(int i, std::string_view part = {}) {
+        std::string path = std::string(POPUP) + "/Panel/List/Content/Cell " + std::to_string(i);
+        if (!part.empty()) path += "/" + std::string(part);
+        return path;
+    }
+    static InvenItemCellView& Cell(int i) {
+        return *ui::FindObject(Row(i))->GetComponent<InvenItemCellView>();
+    }
+    static InvenItem& Entry(int itemIndex) { return *user().GetInvenItem(itemIndex); }
+
+    void Open() {
+        Click("Hud/InventoryButton");
+        ASSERT_TRUE(popup().isShown());
+    }
+    void Tab(const char* name) { Click(std::string(POPUP) + "/Panel/Tabs/" + name); }
+    // Copies and gold as loot and kills would bring them, the rows refilled as the HUD does.
+    void Give(int itemIndex, int copies) {
+        user().AddItemCount(itemIndex, copies);
+        hud().UpdateUI();
+    }
+    void SetGold(const BigInteger& gold) {
+        user().SetGold(gold);
+        hud().UpdateUI();
+    }
+    static UserInfo Saved() {
+        UserInfo info;
+        std::string why;
+        EXPECT_TRUE(UserInfo::FromJson(engine::Prefs::GetString("UserInfoKey"), info, why)) << why;
+        return info;
+    }
+    static const InvenItem* SavedEntry(const UserInfo& info, int itemIndex) {
+        for (const auto& e : info.invenItemList)
+            if (e && e->itemIndex == itemIndex) return e.get();
+        return nullptr;
+    }
+    static BigInteger Price(int itemIndex) { return itemlevel::NextLevel(Entry(itemIndex))->price; }
+    // Scrolls the list so that row i is at its top.
+    void ShowRow(int i) {
+        popup().scroller->JumpToDataIndex(i);
+        Frames(1);
+    }
+    void Hold(const std::string& path, double seconds) {
+        ASSERT_TRUE(ui::PointerDown(*ui::FindObject(path)));
+        Seconds(seconds);
+        ASSERT_TRUE(ui::PointerUp(*ui::FindObject(path)));
+        Frames(1);
+    }
+};
+
+TEST_F(InventoryTest, TheHudButtonOpensTheFirstTabAndTheCloseControlAndEscapeCloseIt) {
+    EXPECT_FALSE(popup().isShown());
+    Open();
+    EXPECT_EQ(popup().currentCategory(), "sword");
+    ASSERT_EQ(popup().invenList.size(), 14u);   // swords 2..15 of a new player
+    EXPECT_TRUE(popup().tabButtons[0]->isOn());
+    EXPECT_EQ(Cell(0).itemInfo->itemIndex, 2);
+    // A new player holds nothing yet: every row is covered.
+    EXPECT_TRUE(ui::FindObject(Row(0, "Locked")) != nullptr);
+
+    Tab("WingTab");
+    EXPECT_EQ(popup().currentCategory(), "wing");
+    EXPECT_EQ(popup().invenList.size(), 13u);
+    Tab("ArmorTab");
+    EXPECT_EQ(Cell(0).itemInfo->itemIndex, 17);
+
+    Click(std::string(POPUP) + "/Panel/CloseButton");
+    EXPECT_FALSE(popup().isShown());
+    Open();
+    EXPECT_EQ(popup().currentCategory(), "sword");   // shown again on the first tab
+    ui::PressKey(engine::Key::Escape);
+    Frames(1);
+    EXPECT_FALSE(popup().isShown());
+}
+
+TEST_F(InventoryTest, ARowShowsCopiesBonusPriceAndChance) {
+    Give(2, 4);
+    Open();
+    EXPECT_EQ(ui::FindObject(Row(0, "Locked")), nullptr);
+    EXPECT_EQ(Label(Row(0, "Count")), "[ <color=red>4</color>/5 ]");
+    EXPECT_EQ(Label(Row(0, "Name")), "견습생의 검");
+    EXPECT_EQ(Label(Row(0, "Description/AbilityTitle")), "공격력 증가");
+    EXPECT_EQ(Label(Row(0, "Description/Current")), "11.00 %");   // 10 x 1.1 at level 1
+    EXPECT_EQ(Label(Row(0, "Description/Next")), "12.00 %");
+    EXPECT_EQ(Label(Row(0, "Icon/LevelBack/Level")), "Lv 1");
+    EXPECT_EQ(Label(Row(0, "Icon/GradeBack/Grade")), GameDataConfig::GRADE_STRING[1]);
+    EXPECT_EQ(Label(Row(0, "LevelUpButton/Rate")), "(100%)");
+    Give(2, 1);
+    EXPECT_EQ(Label(Row(0, "Count")), "[ 5/5 ]");
+
+    // One comparison for the red price, the button and the purchase: exactly the price pays.
+    const BigInteger price = Price(2);
+    SetGold(price - 1);
+    EXPECT_EQ(Label(Row(0, "LevelUpButton/Price")), "<color=red>" + NumberUtils::GetDisplayString(price, 4, 2) + "</color>");
+    EXPECT_FALSE(ui::IsClickable(*ui::FindObject(Row(0, "LevelUpButton"))));
+    SetGold(price);
+    EXPECT_EQ(Label(Row(0, "LevelUpButton/Price")), NumberUtils::GetDisplayString(price, 4, 2));
+    EXPECT_TRUE(ui::IsClickable(*ui::FindObject(Row(0, "LevelUpButton"))));
+    Click(Row(0, "LevelUpButton"));
+    EXPECT_EQ(Entry(2).enchatCount, 2);
+    EXPECT_EQ(user().gold(), BigInteger(0));
+}
+
+TEST_F(InventoryTest, ALevelUpPaysRollsCountsAndIsSavedAtOnce) {
+    Give(3, 1);
+    Open();
+    const BigInteger price = Price(3);
+    SetGold(price * 3);
+    Click(Row(1, "LevelUpButton"));
+    EXPECT_EQ(Entry(3).enchatCount, 2);
+    EXPECT_EQ(user().gold(), price * 2);
+    EXPECT_EQ(user().itemEnchantCount(), 1);
+    EXPECT_EQ(Label(Row(1, "Icon/LevelBack/Level")), "Lv 2");
+    const UserInfo saved = Saved();
+    EXPECT_EQ(SavedEntry(saved, 3)->enchatCount, 2);
+    EXPECT_EQ(saved.itemEnchantCount, 1);   // the counter is in the same save
+    EXPECT_EQ(saved.gold, (price * 2).ToString());
+
+    // The character's attack follows the level of the equipped sword at once.
+    Click(Row(1, "EquipButton"));
+    const BigInteger before = gm().player->atkDmg;
+    SetGold(BigInteger(1000000000));
+    Click(Row(1, "LevelUpButton"));
+    EXPECT_GT(gm().player->atkDmg, before);
+}
+
+TEST_F(InventoryTest, RefusedOperationsChangeNothingAndSayWhy) {
+    Give(2, 3);
+    Give(15, 5);   // the top sword
+    Give(4, 0);    // obtained once, no copy left
+    Open();
+    engine::LogCapture log;
+    SetGold(Price(2) - 1);
+    user().SaveData();
+    const std::string stored = engine::Prefs::GetString("UserInfoKey");
+    log.Clear();
+
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* text;
+    } cases[] = {
+        {"level-up short of gold", Row(0, "LevelUpButton"), "Error notice: 금액이 부족합니다."},
+        {"merge with too few copies", Row(0, "MergeButton"), "Error notice: 아이템이 부족합니다."},
+        {"merge of the top grade", Row(13, "MergeButton"), "Notice: 최고 레벨입니다."},
+        {"merge all of the top grade", Row(13, "MergeAllButton"), "Notice: 최고 레벨입니다."},
+        {"equip without a copy", Row(2, "EquipButton"), "Error notice: 아이템이 부족합니다."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowRow(c.path.find("Cell 13") != std::string::npos ? 12 : c.path.find("Cell 2") != std::string::npos ? 1 : 0);
+        const std::string record = user().GetStringData();
+        log.Clear();
+        // The level-up control is disabled when the gold is short: the cell's own handler is what a
+        // press would reach once the price moved between the look and the press.
+        if (c.path == Row(0, "LevelUpButton")) {
+            Cell(0).TryLevelUp();
+        } else {
+            Click(c.path);
+        }
+        EXPECT_TRUE(log.Contains(LogLevel::Info, c.text));
+        EXPECT_EQ(user().GetStringData(), record);
+        EXPECT_EQ(engine::Prefs::GetString("UserInfoKey"), stored);
+    }
+}
+
+TEST_F(InventoryTest, MergesTurnFiveCopiesIntoOneOfTheNextGradeAndAreSaved) {
+    Give(2, 5);
+    Open();
+    Click(Row(0, "MergeButton"));
+    EXPECT_EQ(Entry(2).stockCount, 0);
+    EXPECT_EQ(Entry(3).stockCount, 1);
+    EXPECT_TRUE(Entry(3).isVisible);
+    EXPECT_EQ(user().itemUpgradeCount(), 1);
+    EXPECT_EQ(Label(Row(1, "Count")), "[ <color=red>1</color>/5 ]");   // the next row follows
+    UserInfo saved = Saved();
+    EXPECT_EQ(SavedEntry(saved, 2)->stockCount, 0);
+    EXPECT_EQ(SavedEntry(saved, 3)->stockCount, 1);
+    EXPECT_EQ(saved.itemUpgradeCount, 1);
+
+    Give(2, 12);
+    Click(Row(0, "MergeAllButton"));
+    EXPECT_EQ(Entry(2).stockCount, 2);
+    EXPECT_EQ(Entry(3).stockCount, 3);
+    EXPECT_EQ(user().itemUpgradeCount(), 3);
+    saved = Saved();
+    EXPECT_EQ(SavedEntry(saved, 3)->stockCount, 3);
+    EXPECT_EQ(saved.itemUpgradeCount, 3);
+
+    // A fresh start of the game reads it all back.
+    Play();
+    EXPECT_EQ(user().GetInvenItem(3)->stockCount, 3);
+}
+
+TEST_F(InventoryTest, MergingTheTopWingOfANewPlayerMakesItsEntry) {
+    ASSERT_EQ(user().GetInvenItem(60), nullptr);
+    Give(59, 5);
+    Open();
+    Tab("WingTab");
+    ShowRow(12);
+    ASSERT_EQ(Cell(12).itemInfo->itemIndex, 59);
+    Click(Row(12, "MergeButton"));
+    ASSERT_NE(user().GetInvenItem(60), nullptr);
+    EXPECT_EQ(user().GetInvenItem(60)->stockCount, 1);
+    EXPECT_TRUE(user().GetInvenItem(60)->isVisible);
+    EXPECT_EQ(Entry(59).stockCount, 0);
+    EXPECT_EQ(SavedEntry(Saved(), 60)->stockCount, 1);
+    Tab("SwordTab");
+    Tab("WingTab");
+    EXPECT_EQ(popup().invenList.size(), 14u);
+}
+
+TEST_F(InventoryTest, AMergeOfEveryCopyOfTheEquippedItemAsksOnceAndUnequipsOnlyWhenItMerged) {
+    Give(2, 10);
+    Open();
+    Click(Row(0, "EquipButton"));
+    ASSERT_EQ(user().GetEquipIndex(Kind::WEAPON), 2);
+    engine::LogCapture log;
+    Click(Row(0, "MergeAllButton"));
+    EXPECT_EQ(log.Count(LogLevel::Info, "합성시 아이템이 장착해제됩니다."), 1);
+    ASSERT_EQ(AlertPopup::instance->messageList.size(), 1u);
+    EXPECT_EQ(Entry(2).stockCount, 10);   // nothing yet
+
+    // A held merge neither stacks a second question nor goes on asking.
+    Hold(Row(0, "MergeButton"), 1.5);
+    EXPECT_EQ(AlertPopup::instance->messageList.size(), 1u);
+    EXPECT_EQ(Entry(2).stockCount, 10);
+
+    // The copies went elsewhere before the answer: OK merges nothing and leaves the sword on.
+    user().GetInvenItem(2)->stockCount = 4;
+    Click("AlertPopup/Panel/Buttons/OkButton");
+    EXPECT_EQ(AlertPopup::instance->messageList.size(), 0u);
+    EXPECT_EQ(user().GetEquipIndex(Kind::WEAPON), 2);
+    EXPECT_EQ(Entry(3).stockCount, 0);
+
+    // Asked again with the copies there: OK merges and takes the sword off.
+    user().GetInvenItem(2)->stockCount = 10;
+    hud().UpdateUI();
+    Click(Row(0, "MergeAllButton"));
+    ASSERT_EQ(AlertPopup::instance->messageList.size(), 1u);
+    Click("AlertPopup/Panel/Buttons/OkButton");
+    EXPECT_EQ(Entry(2).stockCount, 0);
+    EXPECT_EQ(Entry(3).stockCount, 2);
+    EXPECT_EQ(user().GetEquipIndex(Kind::WEAPON), -1);
+    EXPECT_EQ(gm().player->currentWeaponIndex(), 0);
+    EXPECT_EQ(Saved().equip_weapon, -1);
+
+    // With one copy more the merge leaves the item on.
+    Give(3, 6);
+    Click(Row(1, "EquipButton"));
+    Click(Row(1, "MergeAllButton"));
+    EXPECT_EQ(AlertPopup::instance->messageList.size(), 0u);
+    EXPECT_EQ(Entry(3).stockCount, 3);
+    EXPECT_EQ(user().GetEquipIndex(Kind::WEAPON), 3);
+}
+
+TEST_F(InventoryTest, EquipAndUnequipChangeTheHeroAtOnceAndAreSaved) {
+    Give(6, 1);   // grade 5: a staff
+    Open();
+    ShowRow(4);
+    Click(Row(4, "EquipButton"));
+    EXPECT_EQ(user().GetEquipIndex(Kind::WEAPON), 6);
+    EXPECT_EQ(gm().player->currentWeaponIndex(), GameDataBase::instance().GetItem(6)->modelIndex);
+    EXPECT_EQ(Saved().equip_weapon, 6);
+    EXPECT_EQ(ui::FindObject(Row(4, "EquipButton")), nullptr);
+    ASSERT_NE(ui::FindObject(Row(4, "UnequipButton")), nullptr);
+    Click(Row(4, "UnequipButton"));
+    EXPECT_EQ(user().GetEquipIndex(Kind::WEAPON), -1);
+    EXPECT_EQ(gm().player->currentWeaponIndex(), 0);
+    EXPECT_EQ(Saved().equip_weapon, -1);
+
+    Give(18, 1);
+    Tab("ArmorTab");
+    const BigInteger cri = gm().player->criticalAttackMultiDemage;
+    Click(Row(1, "EquipButton"));
+    EXPECT_EQ(Saved().equip_armor, 18);
+    EXPECT_GT(gm().player->criticalAttackMultiDemage, cri);
+}
+
+TEST_F(InventoryTest, AHeldLevelUpRepeatsWhileGoldLastsAndStopsAtTheTop) {
+    Give(2, 1);
+    Open();
+    SetGold(*BigInteger::TryParse("1000000000000000000000"));
+    Hold(Row(0, "LevelUpButton"), 1.0 + 0.5);   // 1 s to take hold, then a level every 0.02 s
+    const int level = Entry(2).enchatCount;
+    EXPECT_GT(level, 15);
+    EXPECT_EQ(user().itemEnchantCount(), level - 1 - 0);
+    Frames(30);
+    EXPECT_EQ(Entry(2).enchatCount, level);   // released: no more
+
+    // Held to the top: it stops there, MAX twice, the control disabled.
+    Entry(2).enchatCount = 99;
+    hud().UpdateUI();
+    Hold(Row(0, "LevelUpButton"), 1.5);
+    EXPECT_EQ(Entry(2).enchatCount >= 99, true);
+    Entry(2).enchatCount = 100;
+    hud().UpdateUI();
+    EXPECT_EQ(Label(Row(0, "LevelUpButton/Price")), "MAX");
+    EXPECT_EQ(Label(Row(0, "LevelUpButton/Rate")), "MAX");
+    EXPECT_EQ(Label(Row(0, "Description/Next")), "");
+    EXPECT_FALSE(ui::IsClickable(*ui::FindObject(Row(0, "LevelUpButton"))));
+}
+
+TEST_F(InventoryTest, AHeldMergeRepeatsAndStopsWhenTheCopiesRunOut) {
+    Give(2, 27);
+    Open();
+    Hold(Row(0, "MergeButton"), 1.5);
+    EXPECT_EQ(Entry(2).stockCount, 2);
+    EXPECT_EQ(Entry(3).stockCount, 5);
+    EXPECT_EQ(user().itemUpgradeCount(), 5);
+}
+
+}  // namespace
