@@ -11,12 +11,11 @@
 #include "ui/AddMoneyText.h"
 #include "ui/PopupBase.h"
 
-#include "engine/assets/ObjectPool.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/text/Format.h"
-#include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 #include "engine/time/Tween.h"
 #include "engine/ui/Button.h"
@@ -24,6 +23,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/ObjectPool.h"
 #include "engine/ui/RectTransform.h"
 
 #include <fmt/format.h>
