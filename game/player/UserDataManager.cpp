@@ -294,10 +294,43 @@ BigInteger UserDataManager::GetAtkMul() { return EquipMul(userInfo().equip_weapo
 BigInteger UserDataManager::GetCriDmgMul() { return EquipMul(userInfo().equip_armor, "cri"); }
 BigInteger UserDataManager::GetAddGoldMul() { return EquipMul(userInfo().equip_etc, "goldAdd"); }
 
-int UserDataManager::GetAddAtkSpeed() {
-    const ArtifactItem* art = GameDataBase::instance().GetArtifact(userInfo().equip_wing);
-    if (!art) return 0;
-    return TruncToInt(art->GetItemAbilityValue("speed"));
+namespace {
+
+// The inventory wing of an id that names no artifact: its row, or nullptr.
+const ItemDB* ItemWing(int id) {
+    GameDataBase& db = GameDataBase::instance();
+    for (const ItemDB& row : db.itemDatas()) {
+        if (row.itemIndex == id) return row.category == "wing" ? &row : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+float UserDataManager::GetWingAtkSpeed() {
+    const int id = userInfo().equip_wing;
+    if (id < 0) return 0.0f;
+    GameDataBase& db = GameDataBase::instance();
+    if (const ArtifactItem* art = db.GetArtifact(id)) return static_cast<float>(TruncToInt(art->GetItemAbilityValue("speed")));
+    const ItemDB* wing = ItemWing(id);
+    if (!wing) return 0.0f;
+    auto entry = GetInvenItem(id);
+    const ItemUpgaredTable* level = db.GetUpgaredTable(entry ? entry->enchatCount : 1);
+    const float bonus = wing->GetItemAbilityValue("atkSpdAdd") * (level ? level->abilityMul : 1.0f);
+    return bonus / 10.0f;
+}
+
+int UserDataManager::GetAddAtkSpeed() { return TruncToInt(GetWingAtkSpeed()); }
+
+std::string UserDataManager::GetWingModelPath() {
+    const int id = userInfo().equip_wing;
+    if (id < 0) return {};
+    GameDataBase& db = GameDataBase::instance();
+    if (const ArtifactItem* art = db.GetArtifact(id)) return art->modelPath;
+    if (const ItemDB* wing = ItemWing(id)) {
+        if (const ArtifactItem* look = db.GetArtifact(wing->modelIndex)) return look->modelPath;
+    }
+    return {};
 }
 
 int UserDataManager::GetArtifcatAtkMul() {

@@ -108,7 +108,16 @@ public:
     BigInteger GetAtkMul();
     BigInteger GetCriDmgMul();    // the same for the armour and "cri"
     BigInteger GetAddGoldMul();   // the same for the accessory and "goldAdd"
-    int GetAddAtkSpeed();         // the wing's "speed", truncated; 0 with no wing
+    // The wing slot holds an artifact id (bought with rebirth coins) or the id of an inventory wing
+    // (equipped from the inventory): the tables tell them apart, since no wing item id is an
+    // artifact id (the start-up check refuses tables where one is).
+    //   an artifact wing adds its "speed" (whole points; speed 2 is shown as 20 %) and shows its model;
+    //   an inventory wing adds its bonus as its row shows it, in percent of the base attack speed
+    //   10 ("atkSpdAdd" x the level's abilityMul / 10 points), and wears the model of the artifact
+    //   wing its modelIndex names.
+    float GetWingAtkSpeed();      // attack-speed points of the wing; 0 with no wing
+    int GetAddAtkSpeed();         // GetWingAtkSpeed truncated
+    std::string GetWingModelPath();   // the model of the wing worn; empty with no wing
     int GetArtifcatAtkMul();      // the pet's "atk" / 100, truncated; 1 with no pet
 
     // --- equipment -------------------------------------------------------------------------------
