@@ -3,6 +3,7 @@
 #   make test   install what is missing, build, run every test (CTest)
 #   make build  build only
 #   make bench  build and run the benchmarks
+#   make bench-crash  the crash harness: 1,000 SIGKILLs of the game on one save (about 20 minutes)
 #   make fuzz   build the fuzz targets (clang, libFuzzer, ASan, UBSan) and run each FUZZ_SECONDS
 #   make test-tsan   the tests in a ThreadSanitizer build
 # Under CI=true warnings are errors, the optimised build (-O3) is compiled and run once, and the
@@ -20,7 +21,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DMYRIAD_WERROR=ON
 endif
 
-.PHONY: deps configure build play test test-asan test-tsan build-opt fuzz bench clean
+.PHONY: deps configure build play test test-asan test-tsan build-opt fuzz bench bench-crash clean
 
 deps:
 	@scripts/deps
@@ -64,6 +65,9 @@ fuzz: deps
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+bench-crash: build
+	@bench/crash_kills.sh $(BUILD) 1000
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(TSAN) $(OPT) build-fuzz
