@@ -356,6 +356,10 @@ public:
         log_(line);
     }
 
+    // httplib listens with a backlog of 5: a burst of players connecting at once would overflow it
+    // and lose their first requests. Listening again on the bound socket raises it.
+    void WidenBacklog() { ::listen(svr_sock_, 1024); }
+
 private:
     bool process_and_close_socket(socket_t sock) override {
         if (tlsOverLimit) {
@@ -547,6 +551,7 @@ int HttpServer::Start(const std::string& host, int port) {
         bound = port;
     }
     if (bound < 0) return -1;
+    front_->WidenBacklog();
     thread_ = std::thread([this] { front_->listen_after_bind(); });
     // Serving starts inside the thread; wait until it does, so a caller can connect at once.
     for (int i = 0; i < 500 && !front_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
