@@ -17,7 +17,9 @@
 //   fever's look is not on
 //   the boss result is open               AdButton once when   AgainButton          -
 //                                         watchVideo, then
-//                                         NextButton
+//                                         NextButton (on the
+//                                         last stage, 8-10:
+//                                         AgainButton)
 //   the boss button takes presses         press it, unless     same                 -
 //                                         resting
 //   a minute since the last touch         touch the battlefield where nothing takes clicks (keeps
@@ -32,7 +34,20 @@
 // After AdButton the player waits for the video's outcome (the popup closes on its own when the
 // game moves on); if the result is still open 5 s after the video was asked for, NextButton.
 //
-// Later: buying upgrades (the upgrade popup) is the next thing this player learns.
+// Spending (every policy but idle), read off the screen like the rest (AutoplaySpending.cpp):
+//   the upgrade list   every SHOP_EVERY s it opens the list (Hud/UpgradeButton) and reads the three
+//                      cells: value now, value next, price and the price's colour (white: the gold
+//                      covers it). It buys the ability whose next level adds the most expected
+//                      damage per gold (a hit of attack A, critical damage C % and rate P % is worth
+//                      A x (1 - P/100 + P/100 x C/100)): a tap for one level; when the same ability
+//                      stays the best for a second look, it holds the control (one level every
+//                      0.05 s) and lets go as soon as it is no longer the best or its price turns
+//                      red. When the best is out of reach it closes the list (CloseButton).
+//   the gacha          with at least 250 rubies on the HUD it opens the store (Hud/GachaButton) and
+//                      draws 11 of the next category in turn (sword, accessory, sword, armor);
+//                      the result's further 11 while the rubies last, then its CloseButton.
+//   alerts             an alert on screen is answered first: OK when it came up right after one of
+//                      its own presses or has no Cancel, else Cancel.
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -64,6 +79,12 @@ struct AutoplayCounts {
     std::int64_t fevers = 0;         // presses of the fever button
     std::int64_t wakes = 0;          // touches of the sleep screen
     std::int64_t touches = 0;        // touches of the battlefield
+    std::int64_t upgradeTaps = 0;    // taps on an ability's upgrade control
+    std::int64_t upgradeHolds = 0;   // held presses of it
+    std::int64_t gachaDraws = 0;     // presses of a draw button
+    std::int64_t gachaItems = 0;     // items those presses paid for
+    std::int64_t rubiesSpent = 0;    // rubies those presses paid
+    std::int64_t alerts = 0;         // alerts answered
 };
 
 class Autoplay {
@@ -78,12 +99,29 @@ public:
     static constexpr char AD_BUTTON[] = "Canvas/BossResultPopup/Panel/Buttons/AdButton";
     static constexpr char SLEEP_SCREEN[] = "Canvas/SleepScreen";
     static constexpr char FEVER_LOOK[] = "FeverEffect";   // the fever's look on the battlefield
+    static constexpr char STAGE_LABEL[] = "Canvas/Hud/Stage";
+    static constexpr char LAST_STAGE_TEXT[] = "STAGE 8-10";
+    static constexpr char UPGRADE_BUTTON[] = "Canvas/Hud/UpgradeButton";
+    static constexpr char UPGRADE_POPUP[] = "Canvas/UpgradePopup";
+    static constexpr char UPGRADE_CLOSE[] = "Canvas/UpgradePopup/Panel/CloseButton";
+    static constexpr char UPGRADE_CELL[] = "Canvas/UpgradePopup/Panel/List/Content/Cell ";   // + 0, 1, 2
+    static constexpr char GACHA_BUTTON[] = "Canvas/Hud/GachaButton";
+    static constexpr char GACHA_STORE[] = "Canvas/GachaStorePopup";
+    static constexpr char GACHA_ROWS[] = "Canvas/GachaStorePopup/Panel/Rows/";               // + category
+    static constexpr char GACHA_RESULT[] = "Canvas/GachaResultPopup";
+    static constexpr char GACHA_RESULT_BUTTONS[] = "Canvas/GachaResultPopup/Panel/Buttons";
+    static constexpr char RUBY_LABEL[] = "Canvas/Hud/TopBar/Gem";
+    static constexpr char ALERT_POPUP[] = "Canvas/AlertPopup";
+    static constexpr char ALERT_OK[] = "Canvas/AlertPopup/Panel/Buttons/OkButton";
+    static constexpr char ALERT_CANCEL[] = "Canvas/AlertPopup/Panel/Buttons/CancelButton";
 
     static constexpr double TOUCH_EVERY = 60.0;      // seconds between touches of the battlefield
     static constexpr double FIRST_REST = 60.0;       // seconds of farming after a lost boss fight
     static constexpr double LONGEST_REST = 960.0;
     static constexpr double VIDEO_PATIENCE = 5.0;    // seconds to wait for the video's outcome
     static constexpr double WAKE_FADE = 1.0;         // seconds for the sleep screen to go after a wake
+    static constexpr double SHOP_EVERY = 20.0;       // seconds between visits of the upgrade list
+    static constexpr int ELEVEN_DRAW_RUBIES = 250;
 
     explicit Autoplay(AutoplaySettings settings);
 
@@ -110,6 +148,16 @@ private:
     // Puts a finger down at a canvas point; it is lifted at the next look.
     bool Touch(glm::vec2 point);
 
+    // The stage label reads the last stage.
+    bool AtLastStage();
+    // Spending (AutoplaySpending.cpp): true when this look pressed something.
+    bool AnswerAlert(double now);
+    bool Spend(double now);
+    bool ShopUpgrades(double now);
+    bool ShopGacha(double now);
+    void ReleaseHold();
+    int RubiesShown();
+
     AutoplaySettings settings_;
     AutoplayCounts counts_;
     int framesToLook_ = 0;
@@ -123,6 +171,18 @@ private:
     Control ad_{AD_BUTTON, {}};
     Control sleep_{SLEEP_SCREEN, {}};
     Control feverLook_{FEVER_LOOK, {}};
+    Control stageLabel_{STAGE_LABEL, {}};
+    Control upgradeButton_{UPGRADE_BUTTON, {}};
+    Control upgradePopup_{UPGRADE_POPUP, {}};
+    Control upgradeClose_{UPGRADE_CLOSE, {}};
+    Control gachaButton_{GACHA_BUTTON, {}};
+    Control gachaStore_{GACHA_STORE, {}};
+    Control gachaResult_{GACHA_RESULT, {}};
+    Control gachaResultButtons_{GACHA_RESULT_BUTTONS, {}};
+    Control rubyLabel_{RUBY_LABEL, {}};
+    Control alert_{ALERT_POPUP, {}};
+    Control alertOk_{ALERT_OK, {}};
+    Control alertCancel_{ALERT_CANCEL, {}};
 
     bool fighting_ = false;        // a boss fight is on (the retreat control is up)
     bool resultOpen_ = false;      // the boss result was open at the last look
@@ -134,4 +194,10 @@ private:
     double lastWake_ = -WAKE_FADE;
     bool touching_ = false;        // a finger is down on the battlefield since the last look
     glm::vec2 touchPoint_{0.0f};
+
+    double lastShop_ = 0.0;            // game time the upgrade list was last closed
+    double lastPress_ = -1.0;          // game time of the last press of a spending control
+    int lastBest_ = -1;                // the ability chosen at the last look of the list
+    engine::Ref<engine::GameObject> held_;   // the upgrade control held down, or none
+    int gachaTurn_ = 0;                // which category draws next
 };

@@ -7,6 +7,8 @@
 #include "core/EventHandler.h"
 #include "core/EventUtil.h"
 #include "core/GameEvent.h"
+#include "data/GameDataBase.h"
+#include "data/UpgradeDB.h"
 #include "player/UserDataManager.h"
 #include "scene/MainScene.h"
 
@@ -33,6 +35,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <optional>
 #include <system_error>
 
@@ -67,6 +70,11 @@ Policies (what the autoplay presses, with clicks on the scene's own buttons):
   idle   presses only the fever button and keeps the screen awake
 Every policy presses the fever button when it is full and touches the screen once a game minute
 (so the sleep mode never takes over; should it, a touch on the sleep screen wakes the game).
+boss and farm also spend, through the HUD's buttons: every 20 s the upgrade list, buying (taps, and
+held presses) the ability whose next level adds the most expected damage per gold while its price is
+white; with 250 rubies the gacha's 11-item draw (sword, accessory, sword, armor in turn), again from
+the result while the rubies last. Any policy answers an alert: OK after its own press or when the
+alert has only OK, else Cancel.
 
 --video: what the rewarded video service does for placement "stageClear": finished (gold x 30),
 skipped or failed (a notice, then the plain gold), or none (no video is ever ready, and the
@@ -83,13 +91,19 @@ The save:
 
 The summary on stdout, one `key: value` line each, in this order:
   game_seconds wall_seconds speed (game seconds per wall second) frames kills boss_kills stage
-  best_stage gold ruby battle_point
+  best_stage gold ruby battle_point atk_level cri_level cri_rate_level upgrade_levels_bought
+  upgrade_gold_spent upgrade_taps upgrade_holds gacha_draws gacha_items rubies_spent alerts_answered
 kills and boss_kills count the monsters killed during this run (bosses included in kills). stage is
 the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
-them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits.
+them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits. The
+ability levels are the record's; upgrade_levels_bought and upgrade_gold_spent are the levels this run
+bought and what they cost (from the upgrade table); the taps, holds, draws (presses of a draw
+button), gacha items, rubies spent and alerts answered are what the autoplay did.
 --csv FILE: a header and one row per game minute: game_seconds, kills, boss_kills, boss_attempts,
 boss_losses, stage, stage_index, best_stage, gold, ruby, battle_point, fevers, videos, touches (of
-the battlefield), wakes (touches of the sleep screen); the counts are totals since the start.
+the battlefield), wakes (touches of the sleep screen), atk_level, cri_level, cri_rate_level,
+upgrade_gold_spent, upgrade_taps, upgrade_holds, gacha_items, rubies_spent, alerts; the counts are
+totals since the start.
 A progress bar is drawn on stderr when stderr is a terminal. Ctrl-C stops the run at the next
 frame, prints the summary of the time played and exits with status 130. Bad input is one line on
 stderr and exit status 1.)";
@@ -282,6 +296,37 @@ struct Snapshot {
     BigInteger gold = 0;
     int ruby = 0;
     int battlePoint = 0;
+    std::array<int, 3> levels{1, 1, 1};   // attack, critical damage, critical rate
+    int garchaCount = 0;
+};
+
+// The gold the ability levels bought in this run cost, from the upgrade table: the price of going
+// from level L to L + 1 is the price of row L. A level that falls (a rebirth) starts the count anew
+// from there.
+class UpgradeSpending {
+public:
+    BigInteger gold = 0;
+    std::int64_t levels = 0;
+
+    void Follow(const std::array<int, 3>& now) {
+        for (size_t k = 0; k < now.size(); ++k) {
+            if (!started_ || now[k] < last_[k]) {
+                last_[k] = now[k];
+                continue;
+            }
+            for (int lv = last_[k]; lv < now[k]; ++lv) {
+                if (const UpgradeDB* row = GameDataBase::instance().GetUpgreadData(lv))
+                    gold += k == 0 ? row->GetAtkCost() : k == 1 ? row->GetCriCost() : row->GetCriRateCost();
+                ++levels;
+            }
+            last_[k] = now[k];
+        }
+        started_ = true;
+    }
+
+private:
+    bool started_ = false;
+    std::array<int, 3> last_{1, 1, 1};
 };
 
 // The record as it stands; the battle points only while a stage runs (right after a scene reload
@@ -293,20 +338,24 @@ void TakeSnapshot(Snapshot& s) {
     s.bestStage = user.bestClearStageIndex();
     s.gold = user.gold();
     s.ruby = user.ruby();
+    s.levels = {user.atkLv(), user.criLv(), user.criRateLv()};
+    s.garchaCount = user.garchaCount();
     if (GameManager::IsCreated() && GameManager::instance().stageStarted()) s.battlePoint = GameManager::instance().GetBattlePoint();
 }
 
 void WriteCsvHeader(std::ofstream& csv) {
     csv << "game_seconds,kills,boss_kills,boss_attempts,boss_losses,stage,stage_index,best_stage,gold,ruby,"
-           "battle_point,fevers,videos,touches,wakes\n";
+           "battle_point,fevers,videos,touches,wakes,atk_level,cri_level,cri_rate_level,upgrade_gold_spent,"
+           "upgrade_taps,upgrade_holds,gacha_items,rubies_spent,alerts\n";
 }
 
 void WriteCsvRow(std::ofstream& csv, std::int64_t frames, const KillTally& tally, const AutoplayCounts& c,
-                 const Snapshot& s) {
-    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", frames / FRAMES_PER_SECOND, tally.kills,
-                       tally.bossKills, c.bossAttempts, c.bossLosses, StageText(s.stage), s.stage,
-                       StageText(s.bestStage), s.gold.ToString(), s.ruby, s.battlePoint, c.fevers, c.videos,
-                       c.touches, c.wakes);
+                 const Snapshot& s, const UpgradeSpending& spent) {
+    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n",
+                       frames / FRAMES_PER_SECOND, tally.kills, tally.bossKills, c.bossAttempts, c.bossLosses,
+                       StageText(s.stage), s.stage, StageText(s.bestStage), s.gold.ToString(), s.ruby, s.battlePoint,
+                       c.fevers, c.videos, c.touches, c.wakes, s.levels[0], s.levels[1], s.levels[2],
+                       spent.gold.ToString(), c.upgradeTaps, c.upgradeHolds, c.gachaItems, c.rubiesSpent, c.alerts);
     csv.flush();
 }
 
@@ -399,6 +448,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
 
     KillTally tally;
     Snapshot snapshot;
+    UpgradeSpending spent;
     Autoplay player({.policy = plan.policy, .watchVideo = plan.video.has_value()});
     std::int64_t done = 0;
     double wall = 0.0;
@@ -429,9 +479,14 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
             engine.Frame();
             ++done;
             player.Look();
+            if (done == 1) {
+                TakeSnapshot(snapshot);
+                spent.Follow(snapshot.levels);   // the levels the run starts from
+            }
             if (done % FRAMES_PER_ROW == 0 && csv.is_open()) {
                 TakeSnapshot(snapshot);
-                WriteCsvRow(csv, done, tally, player.counts(), snapshot);
+                spent.Follow(snapshot.levels);
+                WriteCsvRow(csv, done, tally, player.counts(), snapshot, spent);
             }
             if (progress && (done & 63) == 0) {
                 wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -445,6 +500,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (progress) fmt::print(stderr, "\r\x1b[2K");
         TakeSnapshot(snapshot);
+        spent.Follow(snapshot.levels);
 
         sigaction(SIGINT, &previous, nullptr);
         EventUtil::RemoveListener(GameEvent::MONSTER_KILL, EventHandler::Of<&KillTally::OnMonsterDie>(&tally));
@@ -464,6 +520,18 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print("gold: {}\n", snapshot.gold.ToString());
     fmt::print("ruby: {}\n", snapshot.ruby);
     fmt::print("battle_point: {}\n", snapshot.battlePoint);
+    const AutoplayCounts& counts = player.counts();
+    fmt::print("atk_level: {}\n", snapshot.levels[0]);
+    fmt::print("cri_level: {}\n", snapshot.levels[1]);
+    fmt::print("cri_rate_level: {}\n", snapshot.levels[2]);
+    fmt::print("upgrade_levels_bought: {}\n", spent.levels);
+    fmt::print("upgrade_gold_spent: {}\n", spent.gold.ToString());
+    fmt::print("upgrade_taps: {}\n", counts.upgradeTaps);
+    fmt::print("upgrade_holds: {}\n", counts.upgradeHolds);
+    fmt::print("gacha_draws: {}\n", counts.gachaDraws);
+    fmt::print("gacha_items: {}\n", counts.gachaItems);
+    fmt::print("rubies_spent: {}\n", counts.rubiesSpent);
+    fmt::print("alerts_answered: {}\n", counts.alerts);
     std::fflush(stdout);
 
     if (csv.is_open() && !csv) {

@@ -44,7 +44,9 @@ foreach(line IN LISTS lines)
   list(APPEND keys "${CMAKE_MATCH_1}")
   set(value_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
 endforeach()
-set(expected game_seconds wall_seconds speed frames kills boss_kills stage best_stage gold ruby battle_point)
+set(expected game_seconds wall_seconds speed frames kills boss_kills stage best_stage gold ruby battle_point
+    atk_level cri_level cri_rate_level upgrade_levels_bought upgrade_gold_spent upgrade_taps upgrade_holds
+    gacha_draws gacha_items rubies_spent alerts_answered)
 if(NOT keys STREQUAL expected)
   fail("summary keys '${keys}', expected '${expected}'")
 endif()
