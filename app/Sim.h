@@ -34,6 +34,8 @@ struct SimOptions {
     std::string csv;
     std::string video = "none";
     bool fresh = false;
+    std::string saveDelay;   // the periodic save's interval in game seconds ("": the scene's, 10)
+    std::string heartbeat;   // a file rewritten every game second with the progress in memory
 };
 
 // Registers the `sim` command and its options (the common --assets, --data-dir and --config belong

@@ -24,8 +24,8 @@
 #pragma once
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
-#include "engine/time/Routine.h"
 
 #include <cstdint>
 

@@ -1,9 +1,12 @@
 #include "engine/core/Scene.h"
 
+#include "engine/core/EngineContext.h"
+#include "engine/core/Routine.h"
 #include "engine/core/detail/SceneAccess.h"
-#include "engine/runtime/Engine.h"
+#include "engine/log/Log.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace engine {
 
@@ -163,10 +166,14 @@ GameObject& Scene::Instantiate(const Template& templ, Transform* parent) {
 
 // ---------------------------------------------------------------- SceneSystem
 
-SceneSystem::SceneSystem(Engine& engine)
-    : engine_(&engine),
+SceneSystem::SceneSystem(EngineContext& context)
+    : context_(&context),
       active_(new Scene(*this, "Main", false)),
       persistent_(new Scene(*this, "DontDestroyOnLoad", true)) {}
+
+Engine& SceneSystem::engine() const { return *context_->engine; }
+
+RoutineScheduler& SceneSystem::routines() const { return *context_->routines; }
 
 SceneSystem::~SceneSystem() {
     Shutdown();
@@ -231,7 +238,7 @@ void SceneSystem::Forget(Behaviour& b) {
         b.startIndex_ = -1;
     }
     b.running_ = false;
-    if (b.routineCount_ > 0) engine_->routines().StopAll(&b);
+    if (b.routineCount_ > 0) context_->routines->StopAll(&b);
 }
 
 void SceneSystem::StartPhase() {
@@ -302,7 +309,7 @@ void SceneSystem::LoadScene(SceneBuild build, std::string name) {
         Log::Error("LoadScene(\"{}\"): no build function; the scene stays as it is", name);
         return;
     }
-    if (!engine_->inFrame() && !destroying_ && !inBuild()) {
+    if (!context_->inFrame && !destroying_ && !inBuild()) {
         DoLoad(std::move(build), std::move(name));
         return;
     }
@@ -326,7 +333,7 @@ void SceneSystem::DoLoad(SceneBuild build, std::string name) {
         for (Transform* root : std::vector<Transform*>(active_->roots_)) RequestDestroy(root->gameObject());
         ProcessDestroyQueue();
     }
-    engine_->tweens().KillUntargeted();
+    if (context_->sceneUnloading) context_->sceneUnloading();
     active_->name_ = std::move(name);
     ++active_->loadCount_;
     currentBuild_ = std::move(build);
@@ -540,5 +547,14 @@ void SceneManager::ReloadScene() { detail::CurrentSceneSystem().ReloadScene(); }
 Scene& SceneManager::GetActiveScene() { return detail::CurrentSceneSystem().activeScene(); }
 
 Scene& SceneManager::persistentScene() { return detail::CurrentSceneSystem().persistentScene(); }
+
+SceneSystem& detail::CurrentSceneSystem() {
+    EngineContext* context = EngineContext::current();
+    if (!context) {
+        Log::Error("No engine is running: make an engine::Engine before using the scene, time or tweens");
+        std::abort();
+    }
+    return *context->scenes;
+}
 
 }  // namespace engine

@@ -50,7 +50,9 @@
 
 namespace engine {
 
-class Engine;
+class Engine;             // engine/runtime/Engine.h
+struct EngineContext;     // engine/core/EngineContext.h
+class RoutineScheduler;   // engine/core/Routine.h
 class SceneSystem;
 
 using SceneBuild = std::function<void(Scene&)>;
@@ -104,12 +106,16 @@ private:
 // engine loop calls the phase functions.
 class SceneSystem {
 public:
-    explicit SceneSystem(Engine& engine);
+    explicit SceneSystem(EngineContext& context);
     ~SceneSystem();
     SceneSystem(const SceneSystem&) = delete;
     SceneSystem& operator=(const SceneSystem&) = delete;
 
-    Engine& engine() const { return *engine_; }
+    // The engine that runs this scene system (engine/runtime/Engine.h), and what the parts below
+    // runtime/ see of it.
+    Engine& engine() const;
+    EngineContext& context() const { return *context_; }
+    RoutineScheduler& routines() const;
     Scene& activeScene() const { return *active_; }
     Scene& persistentScene() const { return *persistent_; }
 
@@ -201,7 +207,7 @@ private:
     void DoLoad(SceneBuild build, std::string name);
     void CompactLive();
 
-    Engine* engine_;
+    EngineContext* context_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
 
@@ -233,7 +239,7 @@ struct SceneManager {
 };
 
 namespace detail {
-// The scene system of Engine::current() (aborts with a message when no engine runs).
+// The scene system of the running engine (aborts with a message when no engine runs).
 SceneSystem& CurrentSceneSystem();
 }  // namespace detail
 

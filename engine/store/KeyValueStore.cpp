@@ -4,7 +4,14 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -39,7 +46,7 @@ int QueryInt(sqlite3* db, const char* sql, long long* out) {
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     if (rc != SQLITE_OK) return rc;
     rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) *out = sqlite3_column_int64(stmt, 0);
+    if (rc == SQLITE_ROW && out != nullptr) *out = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
     return rc;
 }
@@ -58,6 +65,109 @@ struct StatementUse {
     }
 };
 
+// "file:" URI of a plain path that SQLite opens as a file nobody changes (no locks, no journal).
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : std::filesystem::absolute(path).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789abcdef";
+            uri += '%';
+            uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            uri += hex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+bool Writable(const std::filesystem::path& p) { return ::access(p.c_str(), W_OK) == 0; }
+
+std::filesystem::path FolderOf(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Why the store at `path` takes no writes, in plain words; empty when the file and its folder can
+// both be written (then SQLite's own reason is all there is).
+std::string ReadOnlyReason(const std::string& path) {
+    if (path == kMemoryPath) return {};
+    const std::filesystem::path folder = FolderOf(path);
+    if (!Writable(path)) return "the file '" + path + "' is read-only (" + std::strerror(errno) + ")";
+    if (!Writable(folder)) {
+        return "the folder '" + folder.string() + "' is read-only (" + std::strerror(errno) +
+               "): the journal beside the file cannot be written";
+    }
+    return {};
+}
+
+// The reason of a failed statement, in plain words: a full disk and a read-only file or folder are
+// named as such, not as SQLite's "disk I/O error" or "attempt to write a readonly database".
+std::string Explain(sqlite3* db, int rc, const std::string& path) {
+    if (db == nullptr) return "the store is closed";
+    const int primary = rc & 0xff;
+    const int sys = sqlite3_system_errno(db);
+    if (primary == SQLITE_FULL || sys == ENOSPC || sys == EDQUOT) {
+        return "the disk is full (" + std::string(std::strerror(sys != 0 ? sys : ENOSPC)) + ")";
+    }
+    if (primary == SQLITE_READONLY || sys == EROFS || sys == EACCES || sys == EPERM) {
+        if (std::string why = ReadOnlyReason(path); !why.empty()) return why;
+    }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return "the file is locked by another program";
+    std::string why = sqlite3_errmsg(db);
+    if (sys != 0) why += std::string(" (") + std::strerror(sys) + ")";
+    return why;
+}
+
+// A lock file held with flock while a store is open (Options::lockFile).
+class LockFile {
+public:
+    // Takes the lock, or fills `error` (another process holds it) or `warning` (no lock file could
+    // be made, as in a read-only folder: nothing can be saved there, so nothing is kept apart).
+    bool Take(const std::string& file, std::string& error, std::string& warning) {
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            warning = "cannot make the lock file '" + file + "' (" + std::strerror(errno) +
+                      "); a second copy of the game on this folder would not be noticed";
+            return true;
+        }
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int why = errno;
+            char text[32] = {};
+            const ssize_t n = ::pread(fd_, text, sizeof text - 1, 0);
+            std::string holder = n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+            while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+            ::close(fd_);
+            fd_ = -1;
+            if (why == EWOULDBLOCK) {
+                error = "the data folder is in use by another copy of the game" +
+                        (holder.empty() ? std::string() : " (process " + holder + ")") +
+                        "; close it first (lock file '" + file + "')";
+            } else {
+                error = "cannot lock '" + file + "': " + std::strerror(why);
+            }
+            return false;
+        }
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, pid.data(), pid.size(), 0) < 0) {
+            // The lock holds without the id; only the message of a second copy is poorer.
+        }
+        return true;
+    }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    ~LockFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 KeyValueStore::KeyValueStore(sqlite3* db, std::string path, bool readOnly)
@@ -68,8 +178,20 @@ KeyValueStore::~KeyValueStore() { Close(); }
 KeyValueStore::OpenResult KeyValueStore::Open(const std::string& path, const Options& options) {
     namespace fs = std::filesystem;
     OpenResult result;
+    sqlite3* db = nullptr;
+    std::unique_ptr<KeyValueStore> store;
+    bool created = false;   // this Open made the file: a failure removes it again
     auto fail = [&](std::string why) {
         result.error = "Cannot open the key-value store '" + path + "': " + why;
+        if (store) {
+            store.reset();   // closes the connection
+        } else if (db != nullptr) {
+            sqlite3_close_v2(db);
+        }
+        if (created) {
+            std::error_code ec;
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path + suffix, ec);
+        }
         return std::move(result);
     };
     if (path.empty()) return fail("no file name given");
@@ -77,29 +199,73 @@ KeyValueStore::OpenResult KeyValueStore::Open(const std::string& path, const Opt
 
     std::error_code ec;
     const fs::path file(path);
+    const bool memory = path == kMemoryPath;
     const auto status = fs::status(file, ec);
     if (fs::is_directory(status)) return fail("it is a folder, not a file");
     const bool exists = fs::exists(status);
     if (!exists && options.readOnly) return fail("the file does not exist");
     if (!exists && file.has_parent_path()) {
-        fs::create_directories(file.parent_path(), ec);
-        if (ec) return fail("cannot create the folder '" + file.parent_path().string() + "': " + ec.message());
+        const fs::path folder = file.parent_path();
+        if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) {
+            return fail("'" + folder.string() + "' is a file, not a folder");
+        }
+        fs::create_directories(folder, ec);
+        if (ec) return fail("cannot create the folder '" + folder.string() + "': " + ec.message());
+    }
+    LockFile lock;
+    std::string lockWarning;
+    if (!options.lockFile.empty() && !memory) {
+        std::string lockError;
+        if (!lock.Take(options.lockFile, lockError, lockWarning)) return fail(lockError);
+        if (!lockWarning.empty()) Log::Warning("Key-value store '{}': {}", path, lockWarning);
     }
 
     // No SQLITE_OPEN_URI: the name is a plain file name, never parsed for options.
     const int flags = options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    sqlite3* db = nullptr;
+    created = !exists && !memory;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        std::string why = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close(db);
+        const std::string why = db != nullptr ? Explain(db, rc, path) : sqlite3_errstr(rc);
         return fail(why);
     }
-    // A file without write permission opens for reading: the game can still start with its
-    // progress, and every write reports its failure.
-    const bool readOnly = options.readOnly || sqlite3_db_readonly(db, "main") == 1;
-    if (readOnly && !options.readOnly) Log::Warning("Key-value store '{}' is read-only: nothing can be saved", path);
-    std::unique_ptr<KeyValueStore> store(new KeyValueStore(db, path, readOnly));
+    // A file (or folder) without write permission opens for reading: the game can still start with
+    // its progress, and every write reports its failure.
+    std::string readOnlyReason = options.readOnly ? std::string("opened for reading only") : std::string();
+    if (!options.readOnly && !memory) {
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            readOnlyReason = ReadOnlyReason(path);
+            if (readOnlyReason.empty()) readOnlyReason = "the file '" + path + "' cannot be written";
+        } else if (exists && !Writable(FolderOf(path))) {
+            // The file could be written, its folder not: SQLite cannot make the journal beside it.
+            readOnlyReason = ReadOnlyReason(path);
+        }
+    }
+    bool readOnly = !readOnlyReason.empty();
+    if (readOnly && !options.readOnly) {
+        // Opened again for reading only, so that nothing tries to make a journal it cannot make.
+        sqlite3_close_v2(db);
+        db = nullptr;
+        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        if (rc != SQLITE_OK) return fail(db != nullptr ? Explain(db, rc, path) : sqlite3_errstr(rc));
+        Log::Warning("Key-value store '{}' is read-only: nothing can be saved ({})", path, readOnlyReason);
+    }
+    if (readOnly && !memory && (QueryInt(db, "SELECT count(*) FROM sqlite_master", nullptr) & 0xff) == SQLITE_CANTOPEN) {
+        // A journalled store whose folder takes no files: SQLite cannot make the shared-memory file
+        // it reads a journal with. The file is read as it stands, without the journal (which holds
+        // at most the last few writes, see the header).
+        sqlite3_close_v2(db);
+        db = nullptr;
+        rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc != SQLITE_OK) return fail(db != nullptr ? Explain(db, rc, path) : sqlite3_errstr(rc));
+        std::error_code walEc;
+        if (fs::file_size(path + "-wal", walEc) > 0 && !walEc) {
+            Log::Warning("Key-value store '{}': its journal cannot be read in a folder that takes no files; the "
+                         "last writes in it are not seen",
+                         path);
+        }
+    }
+    store.reset(new KeyValueStore(db, path, readOnly));
+    store->readOnlyReason_ = readOnlyReason;
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
 
@@ -109,12 +275,12 @@ KeyValueStore::OpenResult KeyValueStore::Open(const std::string& path, const Opt
     if (rc != SQLITE_ROW) {
         if ((rc & 0xff) == SQLITE_NOTADB) return fail("the file is not a key-value store (not an SQLite database); it was left as it is");
         if ((rc & 0xff) == SQLITE_CORRUPT) return fail("the file is damaged; it was left as it is");
-        return fail(sqlite3_errmsg(db));
+        return fail(Explain(db, rc, path));
     }
     std::string check;
     rc = QueryText(db, "PRAGMA quick_check", &check);
     if (rc != SQLITE_ROW || check != "ok") {
-        return fail("the file is damaged (" + (rc == SQLITE_ROW ? check : std::string(sqlite3_errmsg(db))) +
+        return fail("the file is damaged (" + (rc == SQLITE_ROW ? check : Explain(db, rc, path)) +
                     "); it was left as it is");
     }
     long long appId = 0, version = 0;
@@ -126,8 +292,12 @@ KeyValueStore::OpenResult KeyValueStore::Open(const std::string& path, const Opt
 
     if (!readOnly) {
         std::string mode;
-        if (QueryText(db, "PRAGMA journal_mode=WAL", &mode) != SQLITE_ROW) return fail(sqlite3_errmsg(db));
-        if (QueryText(db, "PRAGMA synchronous=FULL", nullptr) != SQLITE_DONE) return fail(sqlite3_errmsg(db));
+        if ((rc = QueryText(db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_ROW) return fail(Explain(db, rc, path));
+        if ((rc = QueryText(db, "PRAGMA synchronous=FULL", nullptr)) != SQLITE_DONE) return fail(Explain(db, rc, path));
+        // The journal stays small (see the header): folded into the file every few writes.
+        const std::string bounds = "PRAGMA journal_size_limit=" + std::to_string(JOURNAL_LIMIT) + ";";
+        if ((rc = sqlite3_exec(db, bounds.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(Explain(db, rc, path));
+        sqlite3_wal_autocheckpoint(db, JOURNAL_PAGES);
         if (appId == 0) {
             const std::string setup =
                 "BEGIN;"
@@ -136,8 +306,9 @@ KeyValueStore::OpenResult KeyValueStore::Open(const std::string& path, const Opt
                 "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";"
                 "COMMIT;";
             char* message = nullptr;
-            if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-                std::string why = message != nullptr ? message : sqlite3_errmsg(db);
+            rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message);
+            if (rc != SQLITE_OK) {
+                std::string why = Explain(db, rc, path);
                 sqlite3_free(message);
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
                 return fail(why);
@@ -148,8 +319,25 @@ KeyValueStore::OpenResult KeyValueStore::Open(const std::string& path, const Opt
     }
 
     if (std::string why = store->Prepare(); !why.empty()) return fail(why);
+    store->lockFd_ = lock.Release();
     result.store = std::move(store);
     return result;
+}
+
+std::string KeyValueStore::WhyNotWritable(const std::string& path) { return ReadOnlyReason(path); }
+
+long long KeyValueStore::LockHolder(const std::string& lockFile) {
+    const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    long long holder = 0;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        char text[32] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        holder = n > 0 ? std::atoll(text) : 0;
+        if (holder <= 0) holder = -1;
+    }
+    ::close(fd);
+    return holder;
 }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::InMemory() {
@@ -189,16 +377,43 @@ void KeyValueStore::LogError(std::string_view what, std::string_view key) const 
                db_ != nullptr ? sqlite3_errmsg(db_) : "the store is closed");
 }
 
+void KeyValueStore::WriteFailed(std::string_view what, std::string_view key, std::string reason) {
+    ++failedWrites_;
+    writeFailing_ = true;
+    Log::Error("Key-value store '{}': {} '{}' failed: {}", path_, what, key, reason);
+    lastWriteError_ = std::move(reason);
+}
+
 bool KeyValueStore::Write(sqlite3_stmt* stmt, std::string_view what, std::string_view key) {
     // Runs in autocommit mode, so the statement is its own transaction: it is committed (and
     // synced) when step returns, or rolled back as a whole when it fails.
     StatementUse use{stmt};
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) {
-        LogError(what, key);
+    if (readOnly_) {
+        WriteFailed(what, key, readOnlyReason_.empty() ? "the store is read-only" : readOnlyReason_);
         return false;
     }
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+        WriteFailed(what, key, Explain(db_, rc, path_));
+        return false;
+    }
+    writeFailing_ = false;
     return true;
+}
+
+long long KeyValueStore::FailedWrites() const {
+    std::lock_guard lock(mutex_);
+    return failedWrites_;
+}
+
+std::string KeyValueStore::LastWriteError() const {
+    std::lock_guard lock(mutex_);
+    return lastWriteError_;
+}
+
+bool KeyValueStore::WriteFailing() const {
+    std::lock_guard lock(mutex_);
+    return writeFailing_;
 }
 
 int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
@@ -246,6 +461,33 @@ bool KeyValueStore::HasKey(std::string_view key) const {
     const int rc = sqlite3_step(has_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) LogError("reading", key);
     return rc == SQLITE_ROW;
+}
+
+KeyValueStore::EntryKind KeyValueStore::KindOf(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    if (db_ == nullptr || HasNul(key)) return EntryKind::None;
+    StatementUse use{get_};
+    BindText(get_, 1, key);
+    const int rc = sqlite3_step(get_);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) LogError("reading", key);
+        return EntryKind::None;
+    }
+    return sqlite3_column_int(get_, 0) == static_cast<int>(Kind::Int) ? EntryKind::Int : EntryKind::Text;
+}
+
+std::vector<std::string> KeyValueStore::Keys() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> keys;
+    if (db_ == nullptr) return keys;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key FROM entries ORDER BY key", -1, &stmt, nullptr) != SQLITE_OK) return keys;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* text = static_cast<const char*>(sqlite3_column_blob(stmt, 0));
+        keys.emplace_back(text != nullptr ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 0))) : "");
+    }
+    sqlite3_finalize(stmt);
+    return keys;
 }
 
 bool KeyValueStore::SetInt(std::string_view key, int value) {
@@ -298,7 +540,7 @@ bool KeyValueStore::Flush() {
     if (readOnly_) return true;
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        Log::Error("Key-value store '{}': checkpoint failed: {}", path_, sqlite3_errmsg(db_));
+        Log::Error("Key-value store '{}': checkpoint failed: {}", path_, Explain(db_, rc, path_));
         return false;
     }
     return true;
@@ -330,6 +572,10 @@ void KeyValueStore::Close() {
         sqlite3_close_v2(db_);
     }
     db_ = nullptr;
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);   // releases the lock
+        lockFd_ = -1;
+    }
 }
 
 bool KeyValueStore::IsOpen() const {

@@ -1,10 +1,10 @@
 #include "engine/time/Tween.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 
 #include <glm/geometric.hpp>
@@ -49,8 +49,15 @@ float OutBounce(float t) {
 }
 
 TweenManager* CurrentManager() {
-    Engine* engine = Engine::currentOrNull();
-    return engine ? &engine->tweens() : nullptr;
+    EngineContext* engine = EngineContext::current();
+    return engine ? engine->tweens : nullptr;
+}
+
+// The tweens of the running engine (aborts with a message when no engine runs, as Engine::current).
+TweenManager& Running() {
+    if (TweenManager* m = CurrentManager()) return *m;
+    Log::Error("No engine is running: make an engine::Engine before using the scene, time or tweens");
+    std::abort();
 }
 
 }  // namespace
@@ -112,17 +119,17 @@ bool TweenHandle::IsActive() const {
 }
 
 TweenHandle Tween::Float(float from, float to, float duration, std::function<void(float)> setter) {
-    return Engine::current().tweens().Float(from, to, duration, std::move(setter));
+    return Running().Float(from, to, duration, std::move(setter));
 }
 TweenHandle Tween::To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration) {
-    return Engine::current().tweens().To(std::move(getter), std::move(setter), to, duration);
+    return Running().To(std::move(getter), std::move(setter), to, duration);
 }
 TweenHandle Tween::Fade(std::function<float()> getAlpha, std::function<void(float)> setAlpha, float to, float duration) {
-    return Engine::current().tweens().To(std::move(getAlpha), std::move(setAlpha), to, duration);
+    return Running().To(std::move(getAlpha), std::move(setAlpha), to, duration);
 }
 TweenHandle Tween::Punch(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 punch,
                          float duration, int vibrato, float elasticity) {
-    return Engine::current().tweens().Punch(std::move(getter), std::move(setter), punch, duration, vibrato, elasticity);
+    return Running().Punch(std::move(getter), std::move(setter), punch, duration, vibrato, elasticity);
 }
 TweenHandle Tween::PunchScale(Transform& t, glm::vec3 punch, float duration, int vibrato, float elasticity) {
     TweenHandle h = Punch([&t] { return t.localScale(); }, [&t](glm::vec3 v) { t.SetLocalScale(v); }, punch, duration,
@@ -136,7 +143,7 @@ TweenHandle Tween::PunchPosition(Transform& t, glm::vec3 punch, float duration, 
 }
 TweenHandle Tween::Shake(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, float duration,
                          glm::vec3 strength, ShakeOptions options) {
-    return Engine::current().tweens().Shake(std::move(getter), std::move(setter), duration, strength, options);
+    return Running().Shake(std::move(getter), std::move(setter), duration, strength, options);
 }
 TweenHandle Tween::ShakePosition(Transform& t, float duration, glm::vec3 strength, ShakeOptions options) {
     TweenHandle h = Shake([&t] { return t.localPosition(); }, [&t](glm::vec3 v) { t.SetLocalPosition(v); }, duration,

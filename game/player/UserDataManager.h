@@ -17,8 +17,10 @@
 // (nothing good was stored yet) backs up its own text, unless a readable backup is already there.
 // When a damaged text could not be copied (the store refuses writes), SaveData writes nothing, so
 // the damaged text stays where it is until the copy succeeds.
-// An entry that is empty (or only white space), or holds "null" (white space around and letter
-// case ignored), is a new player: a new record, no copy.
+// What counts as a record, and when the backup takes the record's place (also for a record entry
+// that is missing, empty, null or a number while the backup reads), is player/StoredRecord.h's
+// InspectStoredRecord; only with neither entry holding anything is it a new player: a new record,
+// no copy, nothing logged.
 //
 // Nothing here saves unless the table of each member says so; the next SaveData stores every
 // change made to the record in place.
@@ -59,8 +61,16 @@ public:
     // The record's JSON text.
     std::string GetStringData();
     // Restarts the periodic-save clock and stores the record (with the backup, see above). False
-    // when the store did not take it (logged).
+    // when the store did not take it: then "the game cannot save" and the store's reason are logged
+    // and the player reads the error notice "저장할 수 없습니다." with the reason in a few words
+    // (again every SAVE_NOTICE_DELAY s while saves keep failing), and the save is tried again every
+    // SAVE_RETRY_DELAY s until it works, periodic saves on or off.
     bool SaveData();
+    static constexpr float SAVE_RETRY_DELAY = 1;
+    static constexpr float SAVE_NOTICE_DELAY = 60;
+    // Saves that failed since the manager was made, and whether the last one did.
+    long long failedSaves() const { return failedSaves_; }
+    bool saveFailing() const { return saveFailing_; }
 
     // --- properties and counters ----------------------------------------------------------------
 
@@ -106,7 +116,16 @@ public:
     BigInteger GetAtkMul();
     BigInteger GetCriDmgMul();    // the same for the armour and "cri"
     BigInteger GetAddGoldMul();   // the same for the accessory and "goldAdd"
-    int GetAddAtkSpeed();         // the wing's "speed", truncated; 0 with no wing
+    // The wing slot holds an artifact id (bought with rebirth coins) or the id of an inventory wing
+    // (equipped from the inventory): the tables tell them apart, since no wing item id is an
+    // artifact id (the start-up check refuses tables where one is).
+    //   an artifact wing adds its "speed" (whole points; speed 2 is shown as 20 %) and shows its model;
+    //   an inventory wing adds its bonus as its row shows it, in percent of the base attack speed
+    //   10 ("atkSpdAdd" x the level's abilityMul / 10 points), and wears the model of the artifact
+    //   wing its modelIndex names.
+    float GetWingAtkSpeed();      // attack-speed points of the wing; 0 with no wing
+    int GetAddAtkSpeed();         // GetWingAtkSpeed truncated
+    std::string GetWingModelPath();   // the model of the wing worn; empty with no wing
     int GetArtifcatAtkMul();      // the pet's "atk" / 100, truncated; 1 with no pet
 
     // --- equipment -------------------------------------------------------------------------------
@@ -153,15 +172,21 @@ private:
     // Copies an unreadable text to a damaged key of its own (or finds the key that already holds
     // it); nothing when the store refused the write.
     std::optional<std::string> CopyDamaged(const std::string& text);
-    // Copies an unreadable text read from `from` and logs where it went; keeps it pending when the
-    // copy failed.
-    void Keep(const std::string& text, std::string_view from, const std::string& why);
+    // Copies an unreadable text aside and logs `what` is wrong with it and where it went; keeps it
+    // pending when the copy failed.
+    void Keep(const std::string& text, const std::string& what);
     // Makes the new player's record: 55 hidden entries of the items 2 to 59 (not 16, 31, 46).
     void NewRecord();
     BigInteger EquipMul(int itemIndex, std::string_view ability);
+    bool SaveFailed();
+    bool SaveWorked();
 
     std::unique_ptr<UserInfo> _userInfo;
     float autoSaveDeltaTime = 0;
+    long long failedSaves_ = 0;
+    bool saveFailing_ = false;
+    float retryDeltaTime_ = 0;
+    float sinceSaveNotice_ = 0;
 
     bool inspected_ = false;
     std::optional<UserInfo> storedRecord_;        // the record read by InspectStore (until loaded)

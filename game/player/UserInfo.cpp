@@ -5,6 +5,7 @@
 #include "records/TableJson.h"
 
 #include <algorithm>
+#include <utility>
 
 InvenItem InvenItem::Parser(const ItemDB& item) {
     InvenItem entry;
@@ -148,9 +149,37 @@ bool UserInfo::FromJson(std::string_view text, UserInfo& out, std::string& error
             Fields());
     }
     if (!error.empty()) return false;
-    if (!BigInteger::TryParse(read.gold)) {
+    const auto gold = BigInteger::TryParse(read.gold);
+    if (!gold) {
         error = "record: field \"gold\": " + tablejson::Quote(read.gold) + " is not a whole number";
         return false;
+    }
+    if (*gold < BigInteger(0)) {
+        error = "record: field \"gold\": " + tablejson::Quote(read.gold) + " is negative";
+        return false;
+    }
+    // Counters and levels the game only ever raises from their start values.
+    const std::pair<const char*, int> counts[] = {
+        {"ruby", read.ruby}, {"atkLv", read.atkLv}, {"criRateLv", read.criRateLv}, {"criMulLv", read.criMulLv},
+        {"killMonsterCount", read.killMonsterCount}, {"battlePoint", read.battlePoint},
+        {"rebirthCount", read.rebirthCount}, {"rebirthCoin", read.rebirthCoin},
+        {"itemMasterCount", read.itemMasterCount}, {"itemUpgradeCount", read.itemUpgradeCount},
+        {"itemEnchantCount", read.itemEnchantCount}, {"garchaCount", read.garchaCount}};
+    for (const auto& [name, value] : counts) {
+        if (value < 0) {
+            error = "record: field \"" + std::string(name) + "\": " + std::to_string(value) + " is negative";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < read.invenItemList.size(); ++i) {
+        const InvenItem& item = *read.invenItemList[i];
+        if (item.stockCount < 0 || item.enchatCount < 0) {
+            error = "record: field \"invenItemList\": element " + std::to_string(i) + ": " +
+                    (item.stockCount < 0 ? "stockCount " + std::to_string(item.stockCount)
+                                         : "enchatCount " + std::to_string(item.enchatCount)) +
+                    " is negative";
+            return false;
+        }
     }
     out = std::move(read);
     return true;

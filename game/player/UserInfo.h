@@ -9,8 +9,10 @@
 // written before a field existed reads with that field's start value) and an unknown member is
 // ignored. A text that is not such a record is refused as a whole, with the reason: not JSON, not an
 // object, a member of the wrong type (a text for a number, 1.5 or 3000000000 for a whole number, 1
-// for true, null for anything) or a gold text that is not a whole number. Gold is parsed exactly as
-// stored: the "@" that tables may carry is not removed here.
+// for true, null for anything), a gold text that is not a whole number, or negative gold, counters,
+// levels or inventory counts (the game never writes them). Gold is parsed exactly as stored: the "@"
+// that tables may carry is not removed here. A stored record must also hold certain members
+// (player/StoredRecord.h); a text from elsewhere (LoadDataFromString) need not.
 #pragma once
 
 #include "records/RowField.h"

@@ -8,6 +8,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Shapes.h"
 #include "features/BuffManager.h"
+#include "scene/kit/Kit.h"
 #include "ui/BuffBtn.h"
 #include "ui/CoolTimeBtn.h"
 #include "ui/UIManager.h"
@@ -17,6 +18,8 @@ using engine::Color;
 namespace ui = engine::ui;
 
 namespace {
+
+namespace palette = kit::palette;
 
 constexpr float MARGIN = 40;
 constexpr float FEVER_SIZE = 180;
@@ -37,15 +40,15 @@ CoolTimeBtn& BuildFeverButton(engine::GameObject& group) {
     engine::GameObject& go = button.gameObject();
     // A dark disc; the charge fills a ring around the icon.
     engine::Image& face = *go.GetComponent<engine::Image>();
-    face.color = Color::FromBytes(10, 8, 14, 235);
+    face.color = palette::FeverFace;
     face.SetSprite(ui::Disc(static_cast<int>(FEVER_SIZE)));
 
     engine::Image& fill = ui::MakeImage(go, "Fill", {.anchor = Anchor::Stretch, .size = {-12, -12}},
-                                        Color::FromBytes(255, 120, 30));
+                                        palette::FeverCharge);
     fill.SetSprite(ui::Disc(static_cast<int>(FEVER_SIZE)));
     fill.raycastTarget = false;
     engine::Image& hole = ui::MakeImage(go, "Hole", {.anchor = Anchor::Stretch, .size = {-40, -40}},
-                                        Color::FromBytes(10, 8, 14, 255));
+                                        palette::FeverHole);
     hole.SetSprite(ui::Disc(static_cast<int>(FEVER_SIZE)));
     hole.raycastTarget = false;
     fill.type = engine::ImageType::Filled;
@@ -54,16 +57,13 @@ CoolTimeBtn& BuildFeverButton(engine::GameObject& group) {
     fill.fillClockwise = true;
     fill.SetFillAmount(0);
 
-    MakeIcon(go, buffpath::FEVER_ICON, Color::FromBytes(255, 220, 120), 60);
+    MakeIcon(go, buffpath::FEVER_ICON, palette::FeverIcon, 60);
     engine::Label& text = ui::MakeLabel(go, "Text", {.anchor = Anchor::Bottom, .pos = {0, -6}, .size = {FEVER_SIZE, 40}},
                                         "FEVER", 30);
-    text.color = Color::white;
-    auto& shadow = text.gameObject().AddComponent<engine::Outline>();
-    shadow.effectColor = Color{0.0f, 0.0f, 0.0f, 0.9f};
-    shadow.effectDistance = {2.0f, -2.0f};
+    kit::ApplyStyle(text, {.size = 30, .wrap = true, .shade = kit::Shade::Outline});
 
     // While it charges: darker, not see-through (the icon's dark corners stay on the dark disc).
-    button.colors.disabled = Color{0.62f, 0.62f, 0.66f, 1.0f};
+    button.colors.disabled = palette::FeverCharging;
     CoolTimeBtn& fever = go.AddComponent<CoolTimeBtn>();
     fever.fillImage = &fill;
     fever.btn = &button;
@@ -80,11 +80,9 @@ BuffBtn& BuildBadge(engine::GameObject& group, const char* name, const char* key
     engine::GameObject& go = button.gameObject();
     // Near black, as the icons' own corners are, with round corners and a thin rim.
     engine::Image& face = *go.GetComponent<engine::Image>();
-    face.color = Color::FromBytes(6, 6, 9, 235);
+    face.color = palette::BadgeFace;
     ui::Round(face, 24);
-    auto& rim = go.AddComponent<engine::Outline>();
-    rim.effectColor = Color{1.0f, 1.0f, 1.0f, 0.14f};
-    rim.effectDistance = {1.5f, -1.5f};
+    kit::Rim(face, palette::BadgeRim, 1.5f);
     button.SetInteractable(false);
     // Shown as in force, not as greyed out: the badge takes no presses, yet looks lit.
     button.colors.disabled = button.colors.normal;
@@ -95,10 +93,7 @@ BuffBtn& BuildBadge(engine::GameObject& group, const char* name, const char* key
     icon.fillOrigin = 2;
     engine::Label& time = ui::MakeLabel(go, "Time", {.anchor = Anchor::Bottom, .pos = {0, 6}, .size = {BADGE_SIZE, 30}},
                                         "", 22);
-    time.color = Color::white;
-    auto& timeShadow = time.gameObject().AddComponent<engine::Outline>();
-    timeShadow.effectColor = Color{0.0f, 0.0f, 0.0f, 0.9f};
-    timeShadow.effectDistance = {1.5f, -1.5f};
+    kit::ApplyStyle(time, {.size = 22, .wrap = true, .shade = kit::Shade::ThinOutline});
 
     BuffBtn& badge = go.AddComponent<BuffBtn>();
     badge.icon = &icon;
@@ -117,9 +112,9 @@ BuffButtons BuildBuffButtons(engine::GameObject& hud, UIManager& ui) {
 
     BuffButtons made;
     made.fever = &BuildFeverButton(group);
-    made.buffs[0] = &BuildBadge(group, "AtkBuff", Buff::ATK, buffpath::ATK_ICON, Color::FromBytes(255, 90, 80), 0);
-    made.buffs[1] = &BuildBadge(group, "SpeedBuff", Buff::SPEED, buffpath::SPEED_ICON, Color::FromBytes(90, 200, 255), 1);
-    made.buffs[2] = &BuildBadge(group, "GoldBuff", Buff::GOLD, buffpath::GOLD_ICON, Color::FromBytes(255, 210, 60), 2);
+    made.buffs[0] = &BuildBadge(group, "AtkBuff", Buff::ATK, buffpath::ATK_ICON, palette::AtkBuff, 0);
+    made.buffs[1] = &BuildBadge(group, "SpeedBuff", Buff::SPEED, buffpath::SPEED_ICON, palette::SpeedBuff, 1);
+    made.buffs[2] = &BuildBadge(group, "GoldBuff", Buff::GOLD, buffpath::GOLD_ICON, palette::GoldBuff, 2);
     ui.feverBtn = made.fever;
     return made;
 }

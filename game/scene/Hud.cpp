@@ -4,6 +4,7 @@
 #include "battle/GameManager.h"
 #include "battle/Monster.h"
 #include "ui/AddMoneyText.h"
+#include "scene/kit/Kit.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/Behaviour.h"
@@ -25,88 +26,24 @@ namespace ui = engine::ui;
 
 namespace {
 
-constexpr Color kChip{0.06f, 0.08f, 0.14f, 0.84f};
-constexpr Color kChipEdge{1.0f, 1.0f, 1.0f, 0.16f};
-constexpr Color kGoldEdge{1.0f, 0.82f, 0.30f, 0.50f};
-constexpr Color kSolidChip{0.06f, 0.08f, 0.14f, 0.93f};   // under a gold rim: the rim must not show through
-constexpr Color kGold = Color::FromBytes(255, 214, 74);
-constexpr Color kRuby = Color::FromBytes(255, 92, 140);
-constexpr Color kShadow{0.0f, 0.0f, 0.0f, 0.85f};
-constexpr Color kBossButton = Color::FromBytes(214, 48, 56);
-constexpr Color kRunAway = Color::FromBytes(86, 96, 118);
-constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.66f};
-constexpr Color kPanel{0.10f, 0.12f, 0.17f, 0.97f};
-constexpr Color kTitle = Color::FromBytes(255, 208, 92);
-constexpr Color kBody{0.92f, 0.93f, 0.96f, 1.0f};
-constexpr Color kAgain = Color::FromBytes(74, 82, 100);
-constexpr Color kAd = Color::FromBytes(46, 168, 98);
-constexpr Color kNext = Color::FromBytes(56, 126, 240);
-
-void Shadow(engine::Graphic& graphic, glm::vec2 offset = {2.0f, -2.0f}) {
-    auto& shadow = graphic.gameObject().AddComponent<engine::Outline>();
-    shadow.effectColor = kShadow;
-    shadow.effectDistance = offset;
-    shadow.shadowOnly = true;
-}
-
-// A rounded panel with a thin light rim; `radius` -1 makes a pill (ends as round as it is high).
-engine::Image& Chip(engine::GameObject& parent, std::string name, const ui::Layout& layout, Color color = kChip,
-                    float radius = -1.0f, Color edge = kChipEdge) {
-    engine::Image& chip = ui::MakeImage(parent, std::move(name), layout, color);
-    chip.raycastTarget = false;
-    const glm::vec2 size = chip.rectTransform()->size();
-    ui::Round(chip, radius < 0.0f ? 0.5f * std::min(size.x, size.y) : radius, 0.22f);
-    auto& rim = chip.gameObject().AddComponent<engine::Outline>();
-    rim.effectColor = edge;
-    rim.effectDistance = {1.5f, -1.5f};
-    return chip;
-}
+namespace palette = kit::palette;
+using kit::Chip;
+using kit::ColouredButton;
+using kit::Text;
 
 // A coin: a golden disc with a darker face and a glint.
 void Coin(engine::GameObject& parent, std::string name, const ui::Layout& layout) {
-    engine::Image& coin = ui::MakeImage(parent, std::move(name), layout, Color::FromBytes(240, 176, 40));
+    engine::Image& coin = ui::MakeImage(parent, std::move(name), layout, palette::CoinRim);
     coin.raycastTarget = false;
     coin.SetSprite(ui::Disc(64));
-    engine::Image& face = ui::MakeImage(coin.gameObject(), "Face", {.anchor = Anchor::Stretch, .size = {-12.0f, -12.0f}}, kGold);
+    engine::Image& face = ui::MakeImage(coin.gameObject(), "Face", {.anchor = Anchor::Stretch, .size = {-12.0f, -12.0f}}, palette::Gold);
     face.raycastTarget = false;
     face.SetSprite(ui::Disc(64));
     engine::Image& glint = ui::MakeImage(coin.gameObject(), "Glint", {.anchor = Anchor::Center, .pos = {-7.0f, 7.0f},
                                                                       .size = {12.0f, 12.0f}},
-                                         Color{1.0f, 1.0f, 0.9f, 0.9f});
+                                         palette::Glint);
     glint.raycastTarget = false;
     glint.SetSprite(ui::Disc(32));
-}
-
-engine::Label& Text(engine::GameObject& parent, std::string name, const ui::Layout& layout, std::string_view text,
-                    float size, Color color, engine::TextAlign align) {
-    engine::Label& label = ui::MakeLabel(parent, std::move(name), layout, text, size);
-    label.color = color;
-    label.SetAlignment(align);
-    label.SetWrap(false);
-    label.raycastTarget = false;
-    Shadow(label);
-    return label;
-}
-
-engine::Button& ColouredButton(engine::GameObject& parent, std::string name, const ui::Layout& layout,
-                               std::string_view text, Color color, float fontSize) {
-    engine::Button& button = ui::MakeButton(parent, std::move(name), layout, text);
-    engine::Image& face = *button.gameObject().GetComponent<engine::Image>();
-    face.color = color;
-    ui::Round(face, 26.0f, 0.28f);
-    auto& rim = button.gameObject().AddComponent<engine::Outline>();
-    rim.effectColor = kChipEdge;
-    rim.effectDistance = {1.5f, -1.5f};
-    // Not yet available: dimmed and dark, still readable, rather than washed out over the sky.
-    button.colors.disabled = Color{0.42f, 0.42f, 0.46f, 0.92f};
-    if (engine::Transform* t = button.transform().Find("Text")) {
-        engine::Label& label = *t->gameObject().GetComponent<engine::Label>();
-        label.color = Color::white;
-        label.SetFontSize(fontSize);
-        label.SetWrap(false);
-        Shadow(label);
-    }
-    return button;
 }
 
 // The floating gold number: a golden "+N" label that AddMoneyText floats up and fades.
@@ -116,12 +53,8 @@ engine::Template AddMoneyTemplate() {
         ui::Apply(*engine::RectTransform::Of(go), {.anchor = Anchor::TopLeft, .size = {420.0f, 46.0f},
                                                    .pivot = glm::vec2(0.0f, 1.0f)});
         engine::Label& label = go.AddComponent<engine::Label>();
-        label.SetFontSize(34.0f);
-        label.color = kGold;
-        label.SetAlignment(engine::TextAlign::MiddleLeft);
-        label.SetWrap(false);
         label.raycastTarget = false;
-        Shadow(label);
+        kit::ApplyStyle(label, {.size = 34.0f, .color = palette::Gold, .align = engine::TextAlign::MiddleLeft});
         go.AddComponent<AddMoneyText>();
         return go;
     };
@@ -173,39 +106,41 @@ engine::GameObject& BuildHud(engine::GameObject& canvas, UIManager& ui) {
     // the gold, never over its digits.
     engine::GameObject& top = ui::MakeRect(hud, "TopBar", {.anchor = Anchor::TopLeft, .pos = {36.0f, -30.0f},
                                                            .size = {560.0f, 160.0f}});
-    Chip(top, "GoldBack", {.anchor = Anchor::TopLeft, .size = {520.0f, 70.0f}}, kSolidChip, -1.0f, kGoldEdge);
+    Chip(top, "GoldBack", {.anchor = Anchor::TopLeft, .size = {520.0f, 70.0f}},
+         {.color = palette::SolidChip, .edge = palette::GoldEdge});
     Coin(top, "GoldIcon", {.anchor = Anchor::TopLeft, .pos = {12.0f, -9.0f}, .size = {52.0f, 52.0f}});
     ui.goldLable = &Text(top, "Gold", {.anchor = Anchor::TopLeft, .pos = {80.0f, 0.0f}, .size = {420.0f, 70.0f}},
-                         "0", 38.0f, Color::white, engine::TextAlign::MiddleLeft);
+                         "0", {.size = 38.0f, .align = engine::TextAlign::MiddleLeft});
     engine::GameObject& goldArea = ui::MakeRect(top, "GoldArea", {.anchor = Anchor::TopLeft, .pos = {536.0f, -40.0f},
                                                                   .size = {0.0f, 0.0f}});
     ui.goldArea = engine::RectTransform::Of(goldArea);
     ui.addMoneyPrefab = AddMoneyTemplate();
     Chip(top, "GemBack", {.anchor = Anchor::TopLeft, .pos = {0.0f, -84.0f}, .size = {300.0f, 62.0f}});
     Text(top, "GemIcon", {.anchor = Anchor::TopLeft, .pos = {12.0f, -84.0f}, .size = {56.0f, 62.0f}},
-         "◆", 38.0f, kRuby, engine::TextAlign::MiddleCenter);
+         "◆", {.size = 38.0f, .color = palette::Ruby});
     ui.gemLable = &Text(top, "Gem", {.anchor = Anchor::TopLeft, .pos = {80.0f, -84.0f}, .size = {210.0f, 62.0f}},
-                        "0", 34.0f, Color::white, engine::TextAlign::MiddleLeft);
+                        "0", {.size = 34.0f, .align = engine::TextAlign::MiddleLeft});
     goldArea.transform().SetAsLastSibling();   // the numbers float over the chips
 
     // The stage, top centre.
-    Chip(hud, "StageBack", {.anchor = Anchor::Top, .pos = {0.0f, -28.0f}, .size = {400.0f, 78.0f}}, kSolidChip, -1.0f, kGoldEdge);
+    Chip(hud, "StageBack", {.anchor = Anchor::Top, .pos = {0.0f, -28.0f}, .size = {400.0f, 78.0f}},
+         {.color = palette::SolidChip, .edge = palette::GoldEdge});
     ui.stageLabel = &Text(hud, "Stage", {.anchor = Anchor::Top, .pos = {0.0f, -28.0f}, .size = {400.0f, 78.0f}},
-                          "STAGE 1-1", 46.0f, Color::white, engine::TextAlign::MiddleCenter);
+                          "STAGE 1-1", {.size = 46.0f});
 
     // The boss corner, top right.
     Chip(hud, "KillBack", {.anchor = Anchor::TopRight, .pos = {-40.0f, -30.0f}, .size = {260.0f, 64.0f}});
     ui.killmobCountLabel = &Text(hud, "KillCounter", {.anchor = Anchor::TopRight, .pos = {-40.0f, -30.0f},
                                                       .size = {260.0f, 64.0f}},
-                                 "", 36.0f, Color::white, engine::TextAlign::MiddleCenter);
+                                 "", {.size = 36.0f});
     engine::Button& boss = ColouredButton(hud, "BossButton", {.anchor = Anchor::TopRight, .pos = {-40.0f, -108.0f},
                                                               .size = {260.0f, 96.0f}},
-                                          "보스 도전", kBossButton, 40.0f);
+                                          "보스 도전", {.face = palette::Danger, .fontSize = 40.0f});
     boss.onClick = [] { GameManager::instance().TryBossMob(); };
     ui.bossBtn = &boss;
     engine::Button& runAway = ColouredButton(hud, "RunAwayButton", {.anchor = Anchor::TopRight, .pos = {-40.0f, -108.0f},
                                                                     .size = {260.0f, 96.0f}},
-                                             "후퇴", kRunAway, 40.0f);
+                                             "후퇴", {.face = palette::Neutral, .fontSize = 40.0f});
     runAway.onClick = [] { GameManager::instance().RunAwayBoss(); };
     runAway.gameObject().SetActive(false);
     BossFightControls& controls = hud.AddComponent<BossFightControls>();
@@ -216,12 +151,12 @@ engine::GameObject& BuildHud(engine::GameObject& canvas, UIManager& ui) {
     // only as tall as its lines.
     engine::Image& lootBack = Chip(hud, "LootBack", {.anchor = Anchor::BottomLeft, .pos = {36.0f, 150.0f},
                                                      .size = {600.0f, 60.0f}, .pivot = glm::vec2(0.0f, 0.0f)},
-                                   Color{0.02f, 0.03f, 0.06f, 0.55f}, 18.0f, Color{1.0f, 1.0f, 1.0f, 0.08f});
+                                   {.color = palette::LogBack, .radius = 18.0f, .edge = palette::LogEdge});
     // The lines' boxes hold room for descenders under the glyphs: the text sits a little low, so
     // the panel's margins look even.
     engine::Label& loot = Text(hud, "LootLog", {.anchor = Anchor::BottomLeft, .pos = {54.0f, 144.0f},
                                                 .size = {570.0f, 214.0f}, .pivot = glm::vec2(0.0f, 0.0f)},
-                               "", 26.0f, kBody, engine::TextAlign::LowerLeft);
+                               "", {.size = 26.0f, .color = palette::Body, .align = engine::TextAlign::LowerLeft});
     loot.SetLineSpacing(1.08f);
     ui.lootLogLabel = &loot;
     FitBackToText& fit = hud.AddComponent<FitBackToText>();
@@ -233,51 +168,45 @@ engine::GameObject& BuildHud(engine::GameObject& canvas, UIManager& ui) {
     // The sleep control, bottom left.
     engine::Button& sleep = ColouredButton(hud, "SleepButton", {.anchor = Anchor::BottomLeft, .pos = {36.0f, 40.0f},
                                                                 .size = {160.0f, 84.0f}},
-                                           "절전", Color{0.10f, 0.12f, 0.19f, 0.88f}, 32.0f);
+                                           "절전", {.face = palette::HudButton, .fontSize = 32.0f});
     sleep.onClick = [] { UIManager::instance().SetSleepMode(true); };
     return hud;
 }
 
 BossResultPopup& BuildBossResultPopup(engine::GameObject& canvas, UIManager& ui) {
-    engine::Image& root = ui::MakeImage(canvas, "BossResultPopup", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}}, kDim);
+    engine::Image& root = kit::Backdrop(canvas, "BossResultPopup");
     BossResultPopup& popup = root.gameObject().AddComponent<BossResultPopup>();
 
-    engine::Image& panel = ui::MakeImage(root.gameObject(), "Panel", {.size = {980.0f, 700.0f}}, kPanel);
-    ui::Round(panel, 40.0f, 0.18f);
-    auto& panelRim = panel.gameObject().AddComponent<engine::Outline>();
-    panelRim.effectColor = Color{1.0f, 0.82f, 0.36f, 0.45f};
-    panelRim.effectDistance = {2.0f, -2.0f};
+    engine::Image& panel = kit::Panel(root.gameObject(), "Panel", {.size = {980.0f, 700.0f}},
+                                      {.shade = 0.18f, .rim = palette::ResultRim});
     engine::GameObject& p = panel.gameObject();
     // A thin golden rule under the title and the stage.
     ui::MakeImage(p, "Rule", {.anchor = Anchor::Top, .pos = {0.0f, -186.0f}, .size = {700.0f, 2.0f}},
-                  Color{1.0f, 0.82f, 0.36f, 0.30f})
+                  palette::GoldRule)
         .raycastTarget = false;
-    Text(p, "Title", {.anchor = Anchor::Top, .pos = {0.0f, -34.0f}, .size = {900.0f, 90.0f}}, "BOSS CLEAR", 72.0f, kTitle,
-         engine::TextAlign::MiddleCenter);
+    Text(p, "Title", {.anchor = Anchor::Top, .pos = {0.0f, -34.0f}, .size = {900.0f, 90.0f}}, "BOSS CLEAR", kit::text::Title);
     popup.stageLabel = &Text(p, "Stage", {.anchor = Anchor::Top, .pos = {0.0f, -124.0f}, .size = {900.0f, 56.0f}}, "",
-                             40.0f, kBody, engine::TextAlign::MiddleCenter);
+                             {.size = 40.0f, .color = palette::Body});
 
     auto row = [&](const char* name, float y, std::string_view caption, Color accent) -> engine::Label& {
         engine::GameObject& r = ui::MakeRect(p, name, {.anchor = Anchor::Top, .pos = {0.0f, y}, .size = {820.0f, 78.0f}});
-        Chip(r, "Back", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}}, Color{1.0f, 1.0f, 1.0f, 0.07f}, 18.0f,
-             Color{1.0f, 1.0f, 1.0f, 0.05f});
-        Text(r, "Caption", {.anchor = Anchor::Left, .pos = {28.0f, 0.0f}, .size = {380.0f, 78.0f}}, caption, 34.0f, kBody,
-             engine::TextAlign::MiddleLeft);
-        return Text(r, "Value", {.anchor = Anchor::Right, .pos = {-28.0f, 0.0f}, .size = {440.0f, 78.0f}}, "", 40.0f, accent,
-                    engine::TextAlign::MiddleRight);
+        Chip(r, "Back", kit::Fill(), {.color = palette::RowBack, .radius = 18.0f, .edge = palette::RowEdge});
+        Text(r, "Caption", {.anchor = Anchor::Left, .pos = {28.0f, 0.0f}, .size = {380.0f, 78.0f}}, caption, kit::text::Caption);
+        return Text(r, "Value", {.anchor = Anchor::Right, .pos = {-28.0f, 0.0f}, .size = {440.0f, 78.0f}}, "",
+                    {.size = 40.0f, .color = accent, .align = engine::TextAlign::MiddleRight});
     };
-    popup.clearGoldLabel = &row("GoldRow", -210.0f, "<color=#FFD64A>●</color> 획득 골드", kGold);
-    popup.clearGemLabel = &row("GemRow", -300.0f, "<color=#FF5C8C>◆</color> 첫 클리어 루비", kRuby);
-    popup.adClearGoldLabel = &row("AdRow", -390.0f, "▶ 광고 보상 골드 (30배)", Color::FromBytes(120, 230, 150));
+    popup.clearGoldLabel = &row("GoldRow", -210.0f, "<color=#FFD64A>●</color> 획득 골드", palette::Gold);
+    popup.clearGemLabel = &row("GemRow", -300.0f, "<color=#FF5C8C>◆</color> 첫 클리어 루비", palette::Ruby);
+    popup.adClearGoldLabel = &row("AdRow", -390.0f, "▶ 광고 보상 골드 (30배)", palette::Bonus);
 
     engine::GameObject& buttons = ui::MakeRect(p, "Buttons", {.anchor = Anchor::Bottom, .pos = {0.0f, 50.0f},
                                                               .size = {900.0f, 110.0f}});
     engine::Button& again = ColouredButton(buttons, "AgainButton", {.anchor = Anchor::Left, .size = {270.0f, 110.0f}},
-                                           "다시 도전", kAgain, 36.0f);
+                                           "다시 도전", {.face = palette::Again, .fontSize = 36.0f});
     engine::Button& ad = ColouredButton(buttons, "AdButton", {.anchor = Anchor::Center, .size = {300.0f, 110.0f}},
-                                        "광고 보고 30배", kAd, 36.0f);
+                                        "광고 보고 30배", {.face = palette::Reward, .fontSize = 36.0f});
     engine::Button& next = ColouredButton(buttons, "NextButton", {.anchor = Anchor::Right, .size = {270.0f, 110.0f}},
-                                          "다음 스테이지", kNext, 36.0f);
+                                          "다음 스테이지", {.face = palette::Go, .fontSize = 36.0f});
     engine::Ref<BossResultPopup> ref = &popup;
     again.onClick = [ref] {
         if (ref) ref->AgainStage();
@@ -304,18 +233,17 @@ void BuildScreenCovers(engine::GameObject& canvas, UIManager& ui) {
     // A crescent moon: a pale disc with a black one over most of it.
     engine::GameObject& moon = ui::MakeRect(s, "Moon", {.anchor = Anchor::Center, .pos = {0.0f, 110.0f}, .size = {120.0f, 120.0f}});
     engine::Image& light = ui::MakeImage(moon, "Light", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}},
-                                         Color{0.78f, 0.82f, 1.0f, 0.8f});
+                                         palette::Moon);
     light.raycastTarget = false;
     light.SetSprite(ui::Disc(128));
     engine::Image& shadow = ui::MakeImage(moon, "Shadow", {.anchor = Anchor::Center, .pos = {30.0f, 18.0f}, .size = {108.0f, 108.0f}},
                                           Color::black);
     shadow.raycastTarget = false;
     shadow.SetSprite(ui::Disc(128));
-    Text(s, "Title", {.anchor = Anchor::Center, .pos = {0.0f, -10.0f}, .size = {900.0f, 70.0f}}, "절전 모드", 52.0f,
-         Color{0.85f, 0.87f, 0.95f, 0.8f}, engine::TextAlign::MiddleCenter);
+    Text(s, "Title", {.anchor = Anchor::Center, .pos = {0.0f, -10.0f}, .size = {900.0f, 70.0f}}, "절전 모드",
+         {.size = 52.0f, .color = palette::SleepTitle});
     Text(s, "Hint", {.anchor = Anchor::Center, .pos = {0.0f, -80.0f}, .size = {900.0f, 50.0f}},
-         "화면을 터치하면 돌아갑니다. 전투는 계속됩니다.", 32.0f, Color{0.7f, 0.72f, 0.8f, 0.7f},
-         engine::TextAlign::MiddleCenter);
+         "화면을 터치하면 돌아갑니다. 전투는 계속됩니다.", {.size = 32.0f, .color = palette::SleepHint});
     s.SetActive(false);
     ui.sleepModeScreen = &s;
 }

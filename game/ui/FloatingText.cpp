@@ -1,7 +1,7 @@
 #include "ui/FloatingText.h"
 
-#include "engine/assets/ObjectPool.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/ObjectPool.h"
 
 #include <algorithm>
 

@@ -26,7 +26,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Object.h"
-#include "engine/time/Routine.h"
+#include "engine/core/Routine.h"
 
 #include <cstdint>
 #include <functional>

@@ -24,7 +24,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Object.h"
-#include "engine/time/Routine.h"
+#include "engine/core/Routine.h"
 #include "engine/time/Tween.h"
 
 #include <cstdint>

@@ -3,10 +3,14 @@
 #include "engine/text/Format.h"
 #include "engine/time/Time.h"
 #include "game/GameFixture.h"
+#include "player/StoredRecord.h"
 #include "player/UserDataManager.h"
 #include "ui/UIManager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
 
 using engine::LogLevel;
 
@@ -83,7 +87,10 @@ TEST_F(UserRecord, TheStoredTextHasEveryFieldInOrderAndReadsBackTheSame) {
 }
 
 TEST_F(UserRecord, ARecordWrittenBeforeNewerFieldsReadsThemWithTheirStartValues) {
-    store->SetString(KEY, R"({"userName":"old","ruby":5,"gold":"77","equip_weapon":3,"invenItemList":[{"itemIndex":3}]})");
+    // The members of the first records, none of the wing, the pet, rebirth, artifacts or mission counters.
+    store->SetString(KEY, R"({"userID":"","userName":"old","ruby":5,"gold":"77","atkLv":1,"criRateLv":1,"criMulLv":1,)"
+                          R"("lastClearStage":2,"currentStage":1,"equip_weapon":3,"equip_armor":-1,"equip_etc":-1,)"
+                          R"("killMonsterCount":40,"invenItemList":[{"itemIndex":3}]})");
     UserInfo& info = user().userInfo();
     EXPECT_EQ(info.userName, "old");
     EXPECT_EQ(info.equip_weapon, 3);
@@ -340,7 +347,12 @@ TEST_F(UserRecord, StageProgressKeepsTheBestAndSaves) {
 }
 
 TEST_F(UserRecord, AbilityLevelsReadAtMost2000AndAreStoredAsGiven) {
-    store->SetString(KEY, R"({"atkLv":2500,"criMulLv":2000,"criRateLv":1999})");
+    auto record = nlohmann::json::parse(UserInfo{}.ToJson());
+    record["atkLv"] = 2500;
+    record["criMulLv"] = 2000;
+    record["criRateLv"] = 1999;
+    const std::string stored = record.dump();
+    store->SetString(KEY, stored);
     UserDataManager& u = user();
     EXPECT_EQ(u.atkLv(), 2000);
     EXPECT_EQ(u.criLv(), 2000);
@@ -353,7 +365,7 @@ TEST_F(UserRecord, AbilityLevelsReadAtMost2000AndAreStoredAsGiven) {
     EXPECT_EQ(u.atkLv(), 2000);
     EXPECT_EQ(u.criLv(), 2000);
     EXPECT_EQ(u.criRateLv(), 2000);
-    EXPECT_EQ(Stored(), R"({"atkLv":2500,"criMulLv":2000,"criRateLv":1999})");   // no save
+    EXPECT_EQ(Stored(), stored);   // no save
 }
 
 TEST_F(UserRecord, WhileTheDamagedTextCannotBeCopiedNothingOverwritesIt) {
@@ -380,5 +392,158 @@ TEST_F(UserRecord, WhileTheDamagedTextCannotBeCopiedNothingOverwritesIt) {
     ASSERT_TRUE(u.SaveData());
     EXPECT_EQ(writable.store->GetString("UserInfoKey.damaged.1"), "{damaged");
     EXPECT_EQ(writable.store->GetString(KEY), u.GetStringData());
+    engine::Prefs::Use(store.get());
+}
+
+namespace {
+
+// SAMPLE with one member changed (or, with a null value, left out).
+std::string SampleWith(const std::string& member, const nlohmann::json& value) {
+    auto record = nlohmann::json::parse(SAMPLE);
+    if (value.is_null()) record.erase(member);
+    else record[member] = value;
+    return record.dump();
+}
+
+}  // namespace
+
+TEST_F(UserRecord, ARecordEntryThatIsGoneWhileTheBackupReadsGoesOnFromTheBackupAndSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::KeyValueStore&)> damage;
+        const char* logged;
+        const char* kept;   // the damaged copy, or nullptr for none
+    };
+    const Case cases[] = {
+        {"deleted", [](engine::KeyValueStore& s) { s.DeleteKey(KEY); }, "\"UserInfoKey\" is missing", nullptr},
+        {"empty", [](engine::KeyValueStore& s) { s.SetString(KEY, ""); }, "\"UserInfoKey\" is empty", nullptr},
+        {"null", [](engine::KeyValueStore& s) { s.SetString(KEY, " null "); }, "\"UserInfoKey\" holds null", " null "},
+        {"a number", [](engine::KeyValueStore& s) { s.SetInt(KEY, 71); }, "holds the number 71", "71"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->DeleteAll();
+        store->SetString(KEY, SAMPLE);
+        store->SetString(BACKUP, SAMPLE);
+        c.damage(*store);
+        engine::LogCapture log;
+        UserDataManager& u = Restart();
+        EXPECT_EQ(u.GetStringData(), SAMPLE);
+        EXPECT_EQ(u.GetMonsterKillCount(), 321);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "going on from the backup"));
+        if (c.kept != nullptr) {
+            EXPECT_EQ(store->GetString("UserInfoKey.damaged.1"), c.kept);
+        } else {
+            EXPECT_FALSE(store->HasKey("UserInfoKey.damaged.1"));
+        }
+        // Saves from here on carry the backup's progress on; no new record ever reaches the backup.
+        u.AddMonsterKill();
+        ASSERT_TRUE(u.SaveData());
+        u.AddMonsterKill();
+        ASSERT_TRUE(u.SaveData());
+        EXPECT_EQ(nlohmann::json::parse(Stored(BACKUP))["killMonsterCount"], 322);
+        EXPECT_EQ(nlohmann::json::parse(Stored())["killMonsterCount"], 323);
+    }
+}
+
+TEST_F(UserRecord, ARecordLackingMembersOrHoldingNegativeCountsIsDamagedNotANewPlayer) {
+    const std::string damaged[] = {
+        "{}",
+        R"({"ruby":5})",
+        SampleWith("killMonsterCount", nullptr),
+        SampleWith("invenItemList", nullptr),
+        SampleWith("gold", "-5"),
+        SampleWith("ruby", -3),
+        SampleWith("killMonsterCount", -1),
+        SampleWith("rebirthCoin", -2),
+        SampleWith("atkLv", -1),
+        SampleWith("invenItemList", nlohmann::json::parse(R"([{"category":"sword","itemIndex":5,"enchatCount":7,)"
+                                                          R"("stockCount":-2,"isVisible":true}])")),
+    };
+    for (size_t i = 0; i < std::size(damaged); ++i) {
+        const std::string& text = damaged[i];
+        SCOPED_TRACE(text.substr(0, 80));
+        store->DeleteAll();
+        store->SetString(KEY, text);
+        store->SetString(BACKUP, SAMPLE);
+        engine::LogCapture log;
+        UserDataManager& u = Restart();
+        EXPECT_EQ(u.GetStringData(), SAMPLE);
+        EXPECT_EQ(store->GetString("UserInfoKey.damaged.1"), text);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "\"UserInfoKey\" cannot be read"));
+        ASSERT_TRUE(u.SaveData());
+        ASSERT_TRUE(u.SaveData());
+        EXPECT_EQ(Stored(BACKUP), SAMPLE);
+        // A text from elsewhere with negative counts is refused as well (the cases from the fifth on).
+        if (i >= 4) {
+            EXPECT_FALSE(u.LoadDataFromString(text));
+        }
+    }
+    // The log names what is missing.
+    store->DeleteAll();
+    store->SetString(KEY, SampleWith("killMonsterCount", nullptr));
+    engine::LogCapture log;
+    Restart().userInfo();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "missing: killMonsterCount"));
+}
+
+TEST_F(UserRecord, ParseStoredRecordSaysWhatAStoredTextIs) {
+    using Status = StoredRecordRead::Status;
+    const std::pair<std::string, Status> cases[] = {
+        {SAMPLE, Status::Record},
+        {UserInfo{}.ToJson(), Status::Record},
+        {"", Status::Empty},
+        {" NULL\n", Status::Empty},
+        {"{}", Status::Damaged},
+        {"{\"ruby\":", Status::Damaged},
+        {SampleWith("gold", "-1"), Status::Damaged},
+        {SampleWith("equip_pet", nullptr), Status::Record},   // later members may be missing
+        {SampleWith("buyedArtifacts", nullptr), Status::Record},
+    };
+    for (const auto& [text, status] : cases) {
+        const StoredRecordRead read = ParseStoredRecord(text);
+        EXPECT_EQ(read.status, status) << text.substr(0, 60) << " " << read.why;
+        EXPECT_EQ(read.why.empty(), status != Status::Damaged) << text.substr(0, 60);
+    }
+    EXPECT_EQ(ParseStoredRecord(SAMPLE).record.ToJson(), SAMPLE);
+}
+
+TEST_F(UserRecord, ASaveTheStoreRefusesIsSaidOnScreenAndTriedAgainUntilItWorks) {
+    enginetest::TempDir dir;
+    const std::string file = dir.File("prefs.sqlite3");
+    {
+        auto writable = engine::KeyValueStore::Open(file);
+        ASSERT_TRUE(writable) << writable.error;
+        writable.store->SetString(KEY, SAMPLE);
+    }
+    auto readOnly = engine::KeyValueStore::Open(file, {.readOnly = true});
+    ASSERT_TRUE(readOnly) << readOnly.error;
+    engine::Prefs::Use(readOnly.store.get());
+    engine::LogCapture log;
+    UserDataManager& u = user();
+    u.AddMonsterKill();
+    EXPECT_FALSE(u.SaveData());
+    EXPECT_TRUE(u.saveFailing());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "the game cannot save: "));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Error notice: 저장할 수 없습니다."));
+    // Retried every second, the notice not shown again at once.
+    engine.RunFor(3.5);
+    EXPECT_GE(u.failedSaves(), 3);
+    EXPECT_EQ(log.Count(LogLevel::Info, "Error notice: 저장할 수 없습니다."), 1);
+
+    // A scene reload (a new manager) goes on from the progress the store did not take.
+    UserDataManager& again = Restart();
+    EXPECT_EQ(again.GetMonsterKillCount(), 322);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "the store has not taken yet"));
+
+    // The store takes writes again: the next retry stores the progress, with no save asked for.
+    auto writable = engine::KeyValueStore::Open(file);
+    ASSERT_TRUE(writable) << writable.error;
+    engine::Prefs::Use(writable.store.get());
+    engine.RunFor(1.2);
+    EXPECT_FALSE(again.saveFailing());
+    EXPECT_EQ(nlohmann::json::parse(writable.store->GetString(KEY))["killMonsterCount"], 322);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "the game saves again"));
     engine::Prefs::Use(store.get());
 }
