@@ -409,6 +409,9 @@ CLI::App* AddSimCommand(CLI::App& app, SimOptions& o) {
     sim->add_option("--csv", o.csv, "write one row per game minute to this file")->type_name("FILE");
     sim->add_option("--video", o.video, "the rewarded video's outcome: finished, skipped, failed or none (default none)")
         ->type_name("V");
+    sim->add_flag("--present", o.present,
+                  "also run what only serves pictures and sound (camera motion, bone poses, layout, mixing); "
+                  "the game plays the same either way, only slower");
     sim->add_flag("--fresh", o.fresh, "with --data-dir: start from a new save (an old one is moved aside)");
     sim->add_option("--save-delay", o.saveDelay, "seconds of game time between periodic saves (default 10)")->type_name("S");
     sim->add_option("--heartbeat", o.heartbeat,
@@ -489,6 +492,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
             videos->outcome = *plan.video;
         }
         engineOptions.rewardedVideo = std::move(videos);
+        engineOptions.present = options.present;  // without --present nothing is drawn or heard
         engineOptions.simulateParticles = false;   // nothing is drawn; particles change nothing else
         engine::Engine engine(std::move(engineOptions));
         engine::Prefs::Use(store.get());
