@@ -111,6 +111,8 @@ void Autoplay::ReleaseHold() {
 
 bool Autoplay::AnswerAlert(double now) {
     if (!Shown(alert_)) return false;
+    // An alert of the inventory round is that round's to answer.
+    if (itemStep_ != ItemStep::Closed && Shown(inventory_)) return false;
     ReleaseHold();
     // Its own doing (the alert followed one of its presses) or an alert with one answer: OK.
     const bool own = lastPress_ >= 0.0 && now - lastPress_ <= 1.0;
@@ -124,7 +126,7 @@ bool Autoplay::AnswerAlert(double now) {
 }
 
 bool Autoplay::Spend(double now) {
-    if (settings_.policy == AutoplayPolicy::Idle) return false;
+    if (settings_.policy == AutoplayPolicy::Idle || !settings_.buyUpgrades) return false;
     if (ShopGacha(now)) return true;
     return ShopUpgrades(now);
 }

@@ -94,9 +94,9 @@ The save:
 
 The summary on stdout, one `key: value` line each, in this order:
   game_seconds wall_seconds speed (game seconds per wall second) frames kills boss_kills stage
-  best_stage gold ruby battle_point saving failed_writes atk_level cri_level cri_rate_level
-  upgrade_levels_bought upgrade_gold_spent upgrade_taps upgrade_holds gacha_draws gacha_items
-  rubies_spent alerts_answered
+  best_stage gold ruby battle_point item_merges item_equips item_levelups item_gold atk_level
+  cri_level cri_rate_level upgrade_levels_bought upgrade_gold_spent upgrade_taps upgrade_holds
+  gacha_draws gacha_items rubies_spent alerts_answered saving failed_writes
 kills and boss_kills count the monsters killed during this run (bosses included in kills). stage is
 the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
 them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits. The
@@ -105,9 +105,10 @@ bought and what they cost (from the upgrade table); the taps, holds, draws (pres
 button), gacha items, rubies spent and alerts answered are what the autoplay did.
 --csv FILE: a header and one row per game minute: game_seconds, kills, boss_kills, boss_attempts,
 boss_losses, stage, stage_index, best_stage, gold, ruby, battle_point, fevers, videos, touches (of
-the battlefield), wakes (touches of the sleep screen), atk_level, cri_level, cri_rate_level,
-upgrade_gold_spent, upgrade_taps, upgrade_holds, gacha_items, rubies_spent, alerts; the counts are
-totals since the start.
+the battlefield), wakes (touches of the sleep screen), item_rounds, item_merges, item_equips,
+item_levelups (presses in the inventory), item_gold (the gold those level-ups cost, as their price
+labels read), atk_level, cri_level, cri_rate_level, upgrade_gold_spent, upgrade_taps, upgrade_holds,
+gacha_items, rubies_spent, alerts; the counts are totals since the start.
 saving is ok, recovered (some writes failed, later ones worked), failing (the last writes failed:
 progress was lost) or read-only (nothing could be saved); failed_writes counts the writes the store
 refused. A progress bar is drawn on stderr when stderr is a terminal. Ctrl-C (or SIGTERM) stops the
@@ -365,17 +366,19 @@ void TakeSnapshot(Snapshot& s) {
 
 void WriteCsvHeader(std::ofstream& csv) {
     csv << "game_seconds,kills,boss_kills,boss_attempts,boss_losses,stage,stage_index,best_stage,gold,ruby,"
-           "battle_point,fevers,videos,touches,wakes,atk_level,cri_level,cri_rate_level,upgrade_gold_spent,"
-           "upgrade_taps,upgrade_holds,gacha_items,rubies_spent,alerts\n";
+           "battle_point,fevers,videos,touches,wakes,item_rounds,item_merges,item_equips,item_levelups,item_gold,"
+           "atk_level,cri_level,cri_rate_level,upgrade_gold_spent,upgrade_taps,upgrade_holds,gacha_items,rubies_spent,"
+           "alerts\n";
 }
 
 void WriteCsvRow(std::ofstream& csv, std::int64_t frames, const KillTally& tally, const AutoplayCounts& c,
                  const Snapshot& s, const UpgradeSpending& spent) {
-    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n",
+    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{:.0f},{},{},{},{},{},{},{},{},{}\n",
                        frames / FRAMES_PER_SECOND, tally.kills, tally.bossKills, c.bossAttempts, c.bossLosses,
                        StageText(s.stage), s.stage, StageText(s.bestStage), s.gold.ToString(), s.ruby, s.battlePoint,
-                       c.fevers, c.videos, c.touches, c.wakes, s.levels[0], s.levels[1], s.levels[2],
-                       spent.gold.ToString(), c.upgradeTaps, c.upgradeHolds, c.gachaItems, c.rubiesSpent, c.alerts);
+                       c.fevers, c.videos, c.touches, c.wakes, c.itemRounds, c.itemMerges, c.itemEquips,
+                       c.itemLevelUps, c.itemGold, s.levels[0], s.levels[1], s.levels[2], spent.gold.ToString(),
+                       c.upgradeTaps, c.upgradeHolds, c.gachaItems, c.rubiesSpent, c.alerts);
     csv.flush();
 }
 
@@ -576,9 +579,12 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print("gold: {}\n", snapshot.gold.ToString());
     fmt::print("ruby: {}\n", snapshot.ruby);
     fmt::print("battle_point: {}\n", snapshot.battlePoint);
-    fmt::print("saving: {}\n", readOnly ? "read-only" : failing ? "failing" : failedWrites > 0 ? "recovered" : "ok");
-    fmt::print("failed_writes: {}\n", failedWrites);
-    const AutoplayCounts& counts = player.counts();
+    const AutoplayCounts& played = player.counts();
+    fmt::print("item_merges: {}\n", played.itemMerges);
+    fmt::print("item_equips: {}\n", played.itemEquips);
+    fmt::print("item_levelups: {}\n", played.itemLevelUps);
+    fmt::print("item_gold: {:.0f}\n", played.itemGold);
+    const AutoplayCounts& counts = played;
     fmt::print("atk_level: {}\n", snapshot.levels[0]);
     fmt::print("cri_level: {}\n", snapshot.levels[1]);
     fmt::print("cri_rate_level: {}\n", snapshot.levels[2]);
@@ -590,6 +596,8 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print("gacha_items: {}\n", counts.gachaItems);
     fmt::print("rubies_spent: {}\n", counts.rubiesSpent);
     fmt::print("alerts_answered: {}\n", counts.alerts);
+    fmt::print("saving: {}\n", readOnly ? "read-only" : failing ? "failing" : failedWrites > 0 ? "recovered" : "ok");
+    fmt::print("failed_writes: {}\n", failedWrites);
     std::fflush(stdout);
 
     if (csv.is_open() && !csv) {

@@ -172,7 +172,9 @@ constexpr std::array<const char*, 15> SWORD_NOUN{
 constexpr int WingLook(int grade) { return grade < 4 ? 1 : grade < 8 ? 2 : grade < 12 ? 3 : 4; }
 
 // Percent added by one item of each grade at abilityMul 1 (attack, critical damage, gold).
-constexpr std::array<int, 15> VALUE{5, 10, 20, 35, 60, 100, 160, 250, 400, 650, 1000, 1600, 2500, 4000, 6500};
+// Item bonuses in percent by grade: a kept sword at a high level multiplies the attack many times
+// over, so the grades climb gently (the levels multiply them by up to 11).
+constexpr std::array<int, 15> VALUE{2, 4, 6, 9, 13, 18, 25, 35, 50, 70, 100, 140, 200, 280, 400};
 // Attack speed of the wings, in percent of the base speed at abilityMul 1.
 constexpr std::array<int, 15> SPEED{1, 2, 3, 4, 5, 6, 8, 10, 12, 15, 18, 22, 26, 30, 35};
 
