@@ -44,7 +44,8 @@ foreach(line IN LISTS lines)
   list(APPEND keys "${CMAKE_MATCH_1}")
   set(value_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
 endforeach()
-set(expected game_seconds wall_seconds speed frames kills boss_kills stage best_stage gold ruby battle_point)
+set(expected game_seconds wall_seconds speed frames kills boss_kills stage best_stage gold ruby battle_point
+    item_merges item_equips item_levelups item_gold saving failed_writes)
 if(NOT keys STREQUAL expected)
   fail("summary keys '${keys}', expected '${expected}'")
 endif()
@@ -128,6 +129,12 @@ sim(--seconds 30 --data-dir "${WORK}/saves" --fresh)
 file(GLOB aside "${WORK}/saves/prefs.sqlite3.before-sim-*")
 if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK}/saves/prefs.sqlite3" OR NOT aside)
   fail("--fresh: exit ${rc}, ${err}; the old save should be kept aside")
+endif()
+# --fresh on a folder with no save yet: nothing to move, and nothing said about a move.
+sim(--seconds 5 --data-dir "${WORK}/new-saves" --fresh)
+file(GLOB new_aside "${WORK}/new-saves/prefs.sqlite3.before-sim-*")
+if(NOT rc EQUAL 0 OR new_aside OR err MATCHES "moved")
+  fail("--fresh on a new folder: exit ${rc}, ${err}; nothing should have been moved")
 endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env "XDG_DATA_HOME=${WORK}/player" "${MYRIAD}" sim --seconds 30
                         --data-dir "${WORK}/player/myriad"
