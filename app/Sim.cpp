@@ -403,13 +403,14 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     std::int64_t done = 0;
     double wall = 0.0;
     {
-        engine::EngineOptions engineOptions = engine::EngineOptions::Headless(FRAME_SECONDS, plan.seed);
-        auto videos = std::make_unique<engine::ScriptedRewardedVideo>();
+        PlatformServices services;   // outlives the engine
+        auto videos = std::make_shared<engine::ScriptedRewardedVideo>();
         if (plan.video) {
             videos->placements = {"stageClear"};
             videos->outcome = *plan.video;
         }
-        engineOptions.rewardedVideo = std::move(videos);
+        services.rewardedVideo = std::move(videos);
+        engine::EngineOptions engineOptions = engine::EngineOptions::Headless(FRAME_SECONDS, plan.seed);
         engineOptions.simulateParticles = false;   // nothing is drawn; particles change nothing else
         engine::Engine engine(std::move(engineOptions));
         engine::Prefs::Use(store.get());
@@ -424,7 +425,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         const bool progress = ::isatty(STDERR_FILENO) == 1;
         const auto start = std::chrono::steady_clock::now();
         double lastDraw = -PROGRESS_EVERY;
-        engine.LoadScene([](engine::Scene& scene) { BuildMainScene(scene); });
+        engine.LoadScene([&services](engine::Scene& scene) { BuildMainScene(scene, services); });
         while (done < plan.frames && !engine.quitRequested() && !g_interrupted) {
             engine.Frame();
             ++done;

@@ -39,7 +39,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Backend.h"
-#include "engine/services/RewardedVideo.h"
 #include "engine/time/MainThread.h"
 #include "engine/time/Routine.h"
 #include "engine/time/Time.h"
@@ -57,7 +56,6 @@ struct EngineOptions {
     std::unique_ptr<Clock> clock;      // default: RealClock
     std::unique_ptr<Backend> backend;  // default: HeadlessBackend
     std::optional<std::uint32_t> seed; // default: from the machine's entropy
-    std::unique_ptr<RewardedVideo> rewardedVideo;  // default: a ScriptedRewardedVideo serving nothing
     // Particle effects move their particles every frame. A run that draws nothing (the headless
     // simulation) may leave them still: effects draw from generators of their own, so nothing else
     // changes.
@@ -100,10 +98,7 @@ public:
     RandomGenerator& random() { return random_; }
     MainThreadQueue& mainThread() { return *mainThread_; }
     Backend& backend() { return *backend_; }
-    // The rewarded video service (engine/services/RewardedVideo.h).
-    RewardedVideo& rewardedVideo() { return *rewardedVideo_; }
     bool simulateParticles() const { return simulateParticles_; }
-    void SetRewardedVideo(std::unique_ptr<RewardedVideo> service);
     Clock& clock() { return *clock_; }
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
@@ -126,7 +121,6 @@ private:
 
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Backend> backend_;
-    std::unique_ptr<RewardedVideo> rewardedVideo_;
     bool simulateParticles_ = true;
     TimeState time_;
     RandomGenerator random_;
