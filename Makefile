@@ -3,6 +3,7 @@
 #   make test   install what is missing, build, run every test (CTest)
 #   make build  build only
 #   make bench  build and run the benchmarks
+#   make bench-crash  the crash harness: 1,000 SIGKILLs of the game on one save (about 20 minutes)
 # Under CI=true warnings are errors and the tests also run in an ASan + UBSan build.
 
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,7 +15,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DMYRIAD_WERROR=ON
 endif
 
-.PHONY: deps configure build play test test-asan bench clean
+.PHONY: deps configure build play test test-asan bench bench-crash clean
 
 deps:
 	@scripts/deps
@@ -41,6 +42,9 @@ test-asan: deps
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+bench-crash: build
+	@bench/crash_kills.sh $(BUILD) 1000
 
 clean:
 	rm -rf $(BUILD) $(ASAN)

@@ -8,6 +8,7 @@
 #include "core/EventUtil.h"
 #include "core/GameEvent.h"
 #include "player/UserDataManager.h"
+#include "scene/ApplicationQuit.h"
 #include "scene/MainScene.h"
 
 #include "engine/config/Paths.h"
@@ -20,6 +21,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,20 +81,24 @@ The save:
                         from it); the log goes to DIR/myriad.log. The player's own data folder is
                         refused: a sim never plays on the player's save
   --data-dir DIR --fresh   starts from a new save in DIR; a save already there is not deleted but
-                        moved aside to prefs.sqlite3.before-sim-<time> (and its journal with it)
+                        moved aside to prefs.sqlite3.before-sim-<time> (and its journal with it);
+                        with no save there, nothing is moved or said
 
 The summary on stdout, one `key: value` line each, in this order:
   game_seconds wall_seconds speed (game seconds per wall second) frames kills boss_kills stage
-  best_stage gold ruby battle_point
+  best_stage gold ruby battle_point saving failed_writes
 kills and boss_kills count the monsters killed during this run (bosses included in kills). stage is
 the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
 them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits.
 --csv FILE: a header and one row per game minute: game_seconds, kills, boss_kills, boss_attempts,
 boss_losses, stage, stage_index, best_stage, gold, ruby, battle_point, fevers, videos, touches (of
 the battlefield), wakes (touches of the sleep screen); the counts are totals since the start.
-A progress bar is drawn on stderr when stderr is a terminal. Ctrl-C stops the run at the next
-frame, prints the summary of the time played and exits with status 130. Bad input is one line on
-stderr and exit status 1.)";
+saving is ok, recovered (some writes failed, later ones worked), failing (the last writes failed:
+progress was lost) or read-only (nothing could be saved); failed_writes counts the writes the store
+refused. A progress bar is drawn on stderr when stderr is a terminal. Ctrl-C (or SIGTERM) stops the
+run at the next frame, saves as a closed game does, prints the summary of the time played and exits
+with status 130 (143). A data folder held by a running game is refused. Exit status 3: the game
+could not save (the reason on stderr). Bad input is one line on stderr and exit status 1.)";
 
 // ---------------------------------------------------------------- input
 
@@ -107,6 +113,7 @@ std::optional<double> ParseNumber(const std::string& text) {
 }
 
 struct Plan {
+    float saveDelay = 10.0f;
     std::int64_t frames = 0;
     std::uint32_t seed = 1;
     AutoplayPolicy policy = AutoplayPolicy::Boss;
@@ -138,6 +145,15 @@ bool MakePlan(const SimOptions& o, Plan& plan) {
     if (plan.frames < 1) {
         Fail(fmt::format("a game time of {} s is shorter than one frame (1/60 s)", seconds));
         return false;
+    }
+
+    if (!o.saveDelay.empty()) {
+        const std::optional<double> delay = ParseNumber(o.saveDelay);
+        if (!delay || *delay <= 0.0 || *delay > 3600.0) {
+            Fail(fmt::format("--save-delay wants game seconds above 0 and at most 3600, not \"{}\"", o.saveDelay));
+            return false;
+        }
+        plan.saveDelay = static_cast<float>(*delay);
     }
 
     std::uint32_t seed = 0;
@@ -209,10 +225,13 @@ public:
     const fs::path& path() const { return path_; }
     bool temporary() const { return temporary_; }
 
+    // The save's file in the folder.
+    fs::path SaveFile() const { return path_ / engine::Paths::PrefsFile().filename(); }
+
     // --fresh: a save already in the folder (closed) is renamed, with its journal, so a new one
     // starts; nothing is deleted.
     bool MoveSaveAside() {
-        const fs::path save = path_ / engine::Paths::PrefsFile().filename();
+        const fs::path save = SaveFile();
         std::error_code ec;
         if (!fs::exists(save, ec)) return true;
         char stamp[32];
@@ -326,8 +345,8 @@ void DrawProgress(std::int64_t done, std::int64_t frames, double wall, const Kil
     std::fflush(stderr);
 }
 
-volatile std::sig_atomic_t g_interrupted = 0;
-extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+volatile std::sig_atomic_t g_interrupted = 0;   // the signal that stopped the run, or 0
+extern "C" void OnInterrupt(int signal) { g_interrupted = signal; }
 
 }  // namespace
 
@@ -340,7 +359,15 @@ CLI::App* AddSimCommand(CLI::App& app, SimOptions& o) {
     sim->add_option("--csv", o.csv, "write one row per game minute to this file")->type_name("FILE");
     sim->add_option("--video", o.video, "the rewarded video's outcome: finished, skipped, failed or none (default none)")
         ->type_name("V");
+    sim->add_flag("--present", o.present,
+                  "also run what only serves pictures and sound (camera motion, bone poses, layout, mixing); "
+                  "the game plays the same either way, only slower");
     sim->add_flag("--fresh", o.fresh, "with --data-dir: start from a new save (an old one is moved aside)");
+    sim->add_option("--save-delay", o.saveDelay, "seconds of game time between periodic saves (default 10)")->type_name("S");
+    sim->add_option("--heartbeat", o.heartbeat,
+                    "rewrite this file every game second with \"GAME_SECONDS KILLS SAVE_DELAY\" (the record's kills "
+                    "in memory; for the crash harness)")
+        ->type_name("FILE");
     sim->footer(HELP_FOOTER);
     return sim;
 }
@@ -373,8 +400,10 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     engine::Log::SetConsole(false);
     engine::Settings settings;
     std::unique_ptr<engine::KeyValueStore> store;
+    // Whether there was a save before the start made the store: --fresh moves only a real one.
+    const bool hadSave = fs::exists(folder.SaveFile(), ec);
     if (!prepare(folder.path().string(), settings, store)) return refuse();
-    if (options.fresh && !folder.temporary()) {
+    if (options.fresh && !folder.temporary() && hadSave) {
         // The game can start: only now is an old save moved aside for a new one.
         store.reset();
         if (!folder.MoveSaveAside()) return refuse();
@@ -395,7 +424,9 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     // A sim's save is worth less than its speed: every write stays atomic and survives a crash of
     // the program, but no write waits for the disk.
     store->SetDurable(false);
-    if (!folder.temporary()) engine::Log::OpenFile(engine::Paths::LogFile().string());
+    if (!folder.temporary() && !engine::Log::OpenFile(engine::Paths::LogFile().string())) {
+        Fail(fmt::format("cannot write the log file {}: the run is not logged", engine::Paths::LogFile().string()));
+    }
 
     KillTally tally;
     Snapshot snapshot;
@@ -411,25 +442,41 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         }
         services.rewardedVideo = std::move(videos);
         engine::EngineOptions engineOptions = engine::EngineOptions::Headless(FRAME_SECONDS, plan.seed);
+        engineOptions.present = options.present;  // without --present nothing is drawn or heard
         engineOptions.simulateParticles = false;   // nothing is drawn; particles change nothing else
         engine::Engine engine(std::move(engineOptions));
         engine::Prefs::Use(store.get());
         EventUtil::AddListener(GameEvent::MONSTER_KILL, EventHandler::Of<&KillTally::OnMonsterDie>(&tally));
 
-        struct sigaction interrupt{}, previous{};
+        // Ctrl-C and a polite kill (SIGTERM) both end the run at the next frame, saved and summed up.
+        struct sigaction interrupt{}, previous{}, previousTerm{};
         interrupt.sa_handler = OnInterrupt;
         sigemptyset(&interrupt.sa_mask);
         sigaction(SIGINT, &interrupt, &previous);
+        sigaction(SIGTERM, &interrupt, &previousTerm);
 
         if (csv.is_open()) WriteCsvHeader(csv);
         const bool progress = ::isatty(STDERR_FILENO) == 1;
         const auto start = std::chrono::steady_clock::now();
         double lastDraw = -PROGRESS_EVERY;
-        engine.LoadScene([&services](engine::Scene& scene) { BuildMainScene(scene, services); });
+        const float saveDelay = plan.saveDelay;
+        engine.LoadScene([&services, saveDelay](engine::Scene& scene) { BuildMainScene(scene, services, {.saveDelay = saveDelay}); });
+        const int heartbeat =
+            options.heartbeat.empty() ? -1 : ::open(options.heartbeat.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (!options.heartbeat.empty() && heartbeat < 0) {
+            Fail(fmt::format("cannot write the heartbeat file {}: {}", options.heartbeat, std::strerror(errno)));
+        }
         while (done < plan.frames && !engine.quitRequested() && !g_interrupted) {
             engine.Frame();
             ++done;
             player.Look();
+            if (heartbeat >= 0 && done % FRAMES_PER_SECOND == 0 && UserDataManager::IsCreated()) {
+                const std::string beat = fmt::format("{} {} {}\n", done / FRAMES_PER_SECOND,
+                                                      UserDataManager::instance().GetMonsterKillCount(), saveDelay);
+                if (::pwrite(heartbeat, beat.data(), beat.size(), 0) < 0 || ::ftruncate(heartbeat, static_cast<off_t>(beat.size())) != 0) {
+                    // The heartbeat only informs a watcher; the run goes on without it.
+                }
+            }
             if (done % FRAMES_PER_ROW == 0 && csv.is_open()) {
                 TakeSnapshot(snapshot);
                 WriteCsvRow(csv, done, tally, player.counts(), snapshot);
@@ -443,14 +490,22 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
                 }
             }
         }
+        // What the game writes when it is closed: the progress since the last periodic save.
+        SaveOnApplicationQuit();
+        if (heartbeat >= 0) ::close(heartbeat);
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (progress) fmt::print(stderr, "\r\x1b[2K");
         TakeSnapshot(snapshot);
 
         sigaction(SIGINT, &previous, nullptr);
+        sigaction(SIGTERM, &previousTerm, nullptr);
         EventUtil::RemoveListener(GameEvent::MONSTER_KILL, EventHandler::Of<&KillTally::OnMonsterDie>(&tally));
     }
     engine::Prefs::Use(nullptr);
+    const bool readOnly = store->IsReadOnly();
+    const long long failedWrites = store->FailedWrites();
+    const bool failing = store->WriteFailing();
+    const std::string lastError = readOnly ? store->readOnlyReason() : store->LastWriteError();
     store.reset();
 
     const double game = static_cast<double>(done) / FRAMES_PER_SECOND;
@@ -465,15 +520,28 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print("gold: {}\n", snapshot.gold.ToString());
     fmt::print("ruby: {}\n", snapshot.ruby);
     fmt::print("battle_point: {}\n", snapshot.battlePoint);
+    fmt::print("saving: {}\n", readOnly ? "read-only" : failing ? "failing" : failedWrites > 0 ? "recovered" : "ok");
+    fmt::print("failed_writes: {}\n", failedWrites);
     std::fflush(stdout);
 
     if (csv.is_open() && !csv) {
         Fail(fmt::format("writing the csv file {} failed", options.csv));
         return 1;
     }
-    if (g_interrupted) {
-        Fail("stopped (interrupted)");
-        return 130;
+    int status = 0;
+    if (readOnly || failedWrites > 0) {
+        if (readOnly) {
+            Fail(fmt::format("the game cannot save: {}; nothing of this run was stored", lastError));
+        } else {
+            Fail(fmt::format("the game cannot save: {}; {} writes failed{}", lastError, failedWrites,
+                             failing ? ", the last ones too: the progress since the last good save was not stored"
+                                     : " (later saves stored the progress)"));
+        }
+        status = 3;
     }
-    return 0;
+    if (g_interrupted) {
+        Fail(g_interrupted == SIGTERM ? "stopped (terminated)" : "stopped (interrupted)");
+        return 128 + g_interrupted;
+    }
+    return status;
 }

@@ -1,15 +1,17 @@
 // myriad: the game's command line.
 //
 //   myriad check [--assets DIR] [--data-dir DIR] [--config FILE]
-//       loads the game's content and opens the player's save exactly as the game does when it
-//       starts, and reports the first problem that would keep it from starting (exit status 1), or
-//       a short summary of what it found (exit status 0).
+//       loads the game's content and reads the player's save exactly as the game does when it
+//       starts, changing nothing on disk (app/SaveCheck.h); reports the first problem that would
+//       keep the content from loading (exit status 1), every finding about the save (exit status
+//       2), or "status: ok" (exit status 0).
 //
 //   myriad sim [--seconds S | --hours H] [--seed N] [--policy P] [--csv FILE] [--video V] [--fresh]
 //       plays the real game headless with an autoplay, faster than real time (app/Sim.h)
 //   myriad play ...   the game in a window (app/Play.h)
 //   myriad shot ...   one picture of the game, drawn offscreen (app/Shot.h)
 #include "app/Play.h"
+#include "app/SaveCheck.h"
 #include "app/Shot.h"
 #include "app/Sim.h"
 
@@ -36,9 +38,8 @@ struct CommonOptions {
     std::string config;
 };
 
-// Everything the game needs before its first frame: settings, content, the save. Prints the one
-// reason it cannot start and returns false.
-bool PrepareStart(const CommonOptions& o, engine::Settings& settings, std::unique_ptr<engine::KeyValueStore>& store) {
+// The settings and the content: prints the one reason the game cannot start and returns false.
+bool PrepareContent(const CommonOptions& o, engine::Settings& settings) {
     if (!o.dataDir.empty()) engine::Paths::SetDataDir(o.dataDir);
     if (!o.config.empty()) engine::Paths::SetConfigFile(o.config);
 
@@ -51,23 +52,36 @@ bool PrepareStart(const CommonOptions& o, engine::Settings& settings, std::uniqu
         fmt::print(stderr, "myriad: cannot start: {}\n", content.error);
         return false;
     }
-    auto opened = engine::KeyValueStore::Open(engine::Paths::PrefsFile().string());
+    return true;
+}
+
+// Everything the game needs before its first frame: settings, content, the save, opened with the
+// data folder's lock held (a second copy of the game on the folder is refused here). Prints the one
+// reason it cannot start and returns false; a save that can be read but not written is said here.
+bool PrepareStart(const CommonOptions& o, engine::Settings& settings, std::unique_ptr<engine::KeyValueStore>& store) {
+    if (!PrepareContent(o, settings)) return false;
+    auto opened = engine::KeyValueStore::Open(engine::Paths::PrefsFile().string(),
+                                              {.lockFile = engine::Paths::LockFile().string()});
     if (!opened) {
         fmt::print(stderr, "myriad: cannot start: {}\n", opened.error);
         return false;
     }
     store = std::move(opened.store);
+    if (store->IsReadOnly()) {
+        fmt::print(stderr, "myriad: the save {} is read-only: nothing can be saved ({})\n", store->path(),
+                   store->readOnlyReason());
+    }
     return true;
 }
 
+// Exit status: 0 when the content loads and all of the save reads; 1 when the game cannot start
+// on its content or settings; 2 when the save has findings (lost, damaged or unsavable progress).
 int Check(const CommonOptions& o) {
     engine::Log::SetConsole(false);
     engine::Settings settings;
-    std::unique_ptr<engine::KeyValueStore> store;
-    if (!PrepareStart(o, settings, store)) return 1;
+    if (!PrepareContent(o, settings)) return 1;
 
     engine::Engine engine(engine::EngineOptions::Headless());
-    engine::Prefs::Use(store.get());
     GameDataBase& db = GameDataBase::instance();
     FillGameDataBase(db);
     fmt::print("content: {}\n", o.assets);
@@ -75,10 +89,7 @@ int Check(const CommonOptions& o) {
     fmt::print("upgrade levels: {}\n", db.upgradeDatas().size());
     fmt::print("items: {}\n", db.itemDatas().size());
     fmt::print("artifacts: {}\n", db.artifactDatas().size());
-    fmt::print("save: {}\n", store->path());
-    fmt::print("status: ok\n");
-    engine::Prefs::Use(nullptr);
-    return 0;
+    return CheckSave(engine::Paths::DataDir()) == 0 ? 0 : 2;
 }
 
 }  // namespace

@@ -10,6 +10,13 @@
 // Counters: median_ms and worst_ms over the measured frames (each frame ends with glFinish, so the
 // GL work is inside it), allocs_per_frame (global operator new calls per frame after warm-up, from the
 // counter of support/HeapCount), label_textures_per_frame (labels re-rasterised), draw_calls.
+//
+//   BM_InventoryFrame/W/H/mode   the real game offscreen (as `myriad shot` runs it) with the
+//                       inventory open on a full sword tab (all fourteen swords held); mode 0: the
+//                       list still; 1: the list scrolled every frame, down and up again over its
+//                       whole length (rows recycled and refilled as they enter). Same counters,
+//                       and all_threads_cpu_ms (the median CPU time of the whole process per
+//                       frame, the rasterising threads included: steadier on a loaded machine).
 #include "engine/core/GameObject.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/SdlBackend.h"
@@ -22,6 +29,17 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 
+#include "app/OffscreenGame.h"
+#include "core/GameDataConfig.h"
+#include "core/WeaponDataScriptAble.h"
+#include "features/item/InvenPopup.h"
+#include "player/UserDataManager.h"
+#include "scene/Content.h"
+#include "ui/UIManager.h"
+#include "engine/assets/Resources.h"
+#include "engine/log/Log.h"
+#include "engine/store/KeyValueStore.h"
+
 #include "support/HeapCount.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +48,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -177,8 +196,92 @@ void BM_Frame(benchmark::State& state) {
     state.counters["meshes"] = sdl->renderer().stats().meshes;
 }
 
+void BM_InventoryFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Log::SetConsole(false);
+    auto store = KeyValueStore::InMemory();
+    Prefs::Use(store.get());
+    struct Undo {
+        ~Undo() {
+            Prefs::Use(nullptr);
+            GameDataConfig::Dispose();
+            WeaponDataScriptAble::Dispose();
+            Resources::Reset();
+        }
+    } undo;
+    const ContentResult content = LoadContent();
+    if (!content.ok()) {
+        state.SkipWithError(content.error.c_str());
+        return;
+    }
+    std::string error;
+    auto game = OffscreenGame::Start({.width = static_cast<int>(state.range(0)), .height = static_cast<int>(state.range(1)),
+                                      .playerName = "용사"},
+                                     error);
+    if (!game) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    game->RunFor(2.0);
+    UserDataManager& user = UserDataManager::instance();
+    for (int id = 2; id <= 15; ++id) user.AddItemCount(id, 1 + id % 7);
+    UIManager::instance().UpdateUI();
+    if (!game->Open("inventory", error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto* popup = dynamic_cast<InvenPopup*>(UIManager::instance().inventoryPopup.get());
+    ScrollList& list = *popup->scroller;
+    const bool scrolling = state.range(2) == 1;
+    SdlBackend& sdl = game->backend();
+    Engine& engine = game->engine();
+    // Once over the whole list first: every row's textures made.
+    for (int i = 0; i <= 120; ++i) {
+        list.SetNormalizedScrollPosition(static_cast<float>(i) / 120.0f);
+        engine.Frame();
+    }
+    list.SetScrollPosition(0.0f);
+    engine.Frame();
+    glFinish();
+
+    std::vector<double> ms, cpuMs;
+    ms.reserve(1 << 16);
+    cpuMs.reserve(1 << 16);
+    std::size_t frames = 0, news = 0, labelTextures = 0;
+    for (auto _ : state) {
+        if (scrolling) {
+            const int phase = static_cast<int>(frames % 240);
+            list.SetNormalizedScrollPosition(static_cast<float>(phase < 120 ? phase : 240 - phase) / 120.0f);
+        }
+        const std::size_t before = bench::HeapAllocations();
+        timespec c0{}, c1{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+        const auto t0 = std::chrono::steady_clock::now();
+        engine.Frame();
+        glFinish();
+        const auto t1 = std::chrono::steady_clock::now();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+        news += bench::HeapAllocations() - before;
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        cpuMs.push_back((c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6);
+        labelTextures += static_cast<std::size_t>(sdl.renderer().stats().labelTexturesMade);
+        ++frames;
+    }
+    state.counters["all_threads_cpu_ms"] = Median(cpuMs);
+    state.counters["median_ms"] = Median(ms);
+    state.counters["worst_ms"] = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(news) / frames : 0.0;
+    state.counters["label_textures_per_frame"] = frames ? static_cast<double>(labelTextures) / frames : 0.0;
+    state.counters["draw_calls"] = sdl.renderer().stats().drawCalls;
+}
+
 }  // namespace
 
+BENCHMARK(BM_InventoryFrame)
+    ->ArgsProduct({{1280}, {720}, {0, 1}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)
     ->ArgsProduct({{1280}, {720}, {0, 1, 2, 3}})
     ->ArgsProduct({{1920}, {1080}, {0, 1, 2, 3}})

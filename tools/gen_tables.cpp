@@ -28,6 +28,9 @@
 // Items (categories sword 1-15, armor 16-30, accessory 31-45, wing 46-60; grade g = position):
 //   ablity = atk / cri / goldAdd : VALUE[g],  wing atkSpdAdd : SPEED[g]
 //   upgradeCost = 500 * 3^g,  sword modelIndex = g (a weapon look per grade), icon "Icons/<cat>_<gg>"
+//   a sword's name says what its look is (검, 창, 도끼, 지팡이, 망치, 카타나: SWORD_NOUN)
+//   wing modelIndex = the artifact wing whose model it wears (1 for grades 0-3, 2 for 4-7, 3 for
+//   8-11, 4 for 12-14)
 // Item levels (L = 0..100):
 //   abilityMul = 1 + 0.1 * L;  costMul(0) = costMul(1) = 100, costMul(L) = costMul(L-1) * 135 / 100
 //   succssRate = 100 up to level 39, then 100 - (L - 39) (99 at 40 ... 40 at 99), 0 at 100.
@@ -157,9 +160,17 @@ constexpr std::array<const char*, 15> GRADE_PREFIX{
     "룬",   "전설의",   "고대의", "천상의", "용왕의", "신성한",   "창세의",
 };
 
+// What each sword grade's look is (the weapon list below): the name says so.
+constexpr std::array<const char*, 15> SWORD_NOUN{
+    "검", "검", "창", "검", "도끼", "지팡이", "망치", "검", "검", "카타나", "검", "지팡이", "검", "도끼", "검",
+};
+
+// The artifact wing (artifactDB id) whose model a wing item of each grade wears.
+constexpr int WingLook(int grade) { return grade < 4 ? 1 : grade < 8 ? 2 : grade < 12 ? 3 : 4; }
+
 // Percent added by one item of each grade at abilityMul 1 (attack, critical damage, gold).
 constexpr std::array<int, 15> VALUE{5, 10, 20, 35, 60, 100, 160, 250, 400, 650, 1000, 1600, 2500, 4000, 6500};
-// Attack speed of the wings (shown only).
+// Attack speed of the wings, in percent of the base speed at abilityMul 1.
 constexpr std::array<int, 15> SPEED{1, 2, 3, 4, 5, 6, 8, 10, 12, 15, 18, 22, 26, 30, 35};
 
 std::vector<ItemDB> Items() {
@@ -170,8 +181,9 @@ std::vector<ItemDB> Items() {
             ItemDB it;
             it.itemIndex = static_cast<int>(c) * 15 + g + 1;
             it.category = cat.key;
-            it.name = std::string(GRADE_PREFIX[g]) + " " + cat.noun;
-            it.modelIndex = it.category == "sword" ? g : 0;
+            const bool sword = it.category == "sword";
+            it.name = std::string(GRADE_PREFIX[g]) + " " + (sword ? SWORD_NOUN[static_cast<size_t>(g)] : cat.noun);
+            it.modelIndex = sword ? g : it.category == "wing" ? WingLook(g) : 0;
             it.grade = g;
             const int value = it.category == "wing" ? SPEED[g] : VALUE[g];
             it.ablity = fmt::format("{}:{}", cat.ability, value);

@@ -1,7 +1,8 @@
 #include "engine/audio/AudioSource.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Engine.h"
+#include "engine/platform/Backend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,8 @@
 namespace engine {
 
 AudioOutput* AudioSource::Output() {
-    Engine* engine = Engine::currentOrNull();
-    return engine ? &engine->backend().audio() : nullptr;
+    EngineContext* engine = EngineContext::current();
+    return engine ? &engine->backend->audio() : nullptr;
 }
 
 float AudioSource::EffectiveVolume() const {

@@ -86,4 +86,6 @@ std::filesystem::path PrefsFile() { return DataDir() / "prefs.sqlite3"; }
 
 std::filesystem::path LogFile() { return DataDir() / "myriad.log"; }
 
+std::filesystem::path LockFile() { return DataDir() / "myriad.lock"; }
+
 }  // namespace engine::Paths

@@ -22,5 +22,7 @@ void SetConfigFile(std::filesystem::path file);
 std::filesystem::path PrefsFile();
 // The log file in the data folder.
 std::filesystem::path LogFile();
+// The lock file a running game holds in its data folder (one copy of the game per folder).
+std::filesystem::path LockFile();
 
 }  // namespace engine::Paths

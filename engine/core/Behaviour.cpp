@@ -1,7 +1,7 @@
 #include "engine/core/Behaviour.h"
 
+#include "engine/core/Routine.h"
 #include "engine/core/detail/SceneAccess.h"
-#include "engine/runtime/Engine.h"
 
 namespace engine {
 
@@ -50,12 +50,12 @@ RoutineHandle Behaviour::StartCoroutine(Routine routine) {
                    name());
         return {};
     }
-    return gameObject().scene().system().engine().routines().Start(std::move(routine), this);
+    return gameObject().scene().system().routines().Start(std::move(routine), this);
 }
 
 void Behaviour::StopCoroutine(RoutineHandle handle) {
     if (!handle) return;
-    RoutineScheduler& routines = gameObject().scene().system().engine().routines();
+    RoutineScheduler& routines = gameObject().scene().system().routines();
     const Behaviour* owner = routines.OwnerOf(handle);
     if (!owner) return;  // finished or stopped already
     if (owner != this) {
@@ -67,7 +67,7 @@ void Behaviour::StopCoroutine(RoutineHandle handle) {
 
 void Behaviour::StopAllCoroutines() {
     if (routineCount_ == 0) return;
-    gameObject().scene().system().engine().routines().StopAll(this);
+    gameObject().scene().system().routines().StopAll(this);
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/core/Random.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/EngineContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +68,7 @@ glm::vec3 RandomGenerator::insideUnitSphere() { return onUnitSphere() * std::cbr
 // ---- static front ----
 
 RandomGenerator& Random::generator() {
-    if (Engine* e = Engine::currentOrNull()) return e->random();
+    if (EngineContext* e = EngineContext::current()) return *e->random;
     static RandomGenerator fallback(0);
     return fallback;
 }

@@ -4,7 +4,7 @@
 // seed with the Knuth multiplier 1812433253, as the Mersenne Twister seeds itself. The mappings below
 // are the engine's own (never std::uniform_*_distribution, whose output differs between libraries).
 //
-// Random (static front over Engine::current(); without a running engine it uses one process-wide
+// Random (static front over the running engine's generator; without a running engine it uses one process-wide
 // generator, so plain unit tests can draw too):
 //   InitState(seed)           restart the sequence
 //   value()                   float in [0, 1], both ends possible (24 random bits / (2^24 - 1))

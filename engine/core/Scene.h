@@ -50,7 +50,9 @@
 
 namespace engine {
 
-class Engine;
+class Engine;             // engine/runtime/Engine.h
+struct EngineContext;     // engine/core/EngineContext.h
+class RoutineScheduler;   // engine/core/Routine.h
 class SceneSystem;
 
 using SceneBuild = std::function<void(Scene&)>;
@@ -104,12 +106,16 @@ private:
 // engine loop calls the phase functions.
 class SceneSystem {
 public:
-    explicit SceneSystem(Engine& engine);
+    explicit SceneSystem(EngineContext& context);
     ~SceneSystem();
     SceneSystem(const SceneSystem&) = delete;
     SceneSystem& operator=(const SceneSystem&) = delete;
 
-    Engine& engine() const { return *engine_; }
+    // The engine that runs this scene system (engine/runtime/Engine.h), and what the parts below
+    // runtime/ see of it.
+    Engine& engine() const;
+    EngineContext& context() const { return *context_; }
+    RoutineScheduler& routines() const;
     Scene& activeScene() const { return *active_; }
     Scene& persistentScene() const { return *persistent_; }
 
@@ -200,13 +206,23 @@ private:
     void FreeObject(GameObject& go);
     void DoLoad(SceneBuild build, std::string name);
     void CompactLive();
+    // The behaviours of one phase (holes are null), in the order they started running.
+    struct PhaseList {
+        std::vector<Behaviour*> items;
+        std::size_t holes = 0;
+    };
+    void Link(int phase, Behaviour& b);
+    void Unlink(int phase, Behaviour& b);
+    void UnlinkAll(Behaviour& b);
+    void RunPhase(int phase, const char* what, void (Behaviour::*hook)());
 
-    Engine* engine_;
+    EngineContext* context_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
 
     std::vector<Behaviour*> live_;  // running behaviours (holes are null)
     std::size_t liveHoles_ = 0;
+    PhaseList phases_[3];  // FixedUpdate, Update, LateUpdate
     std::vector<Behaviour*> startQueue_;
     std::vector<Behaviour*> pendingAwake_;
     std::vector<std::size_t> batchStarts_;
@@ -233,7 +249,7 @@ struct SceneManager {
 };
 
 namespace detail {
-// The scene system of Engine::current() (aborts with a message when no engine runs).
+// The scene system of the running engine (aborts with a message when no engine runs).
 SceneSystem& CurrentSceneSystem();
 }  // namespace detail
 

@@ -15,25 +15,6 @@
 namespace engine {
 namespace {
 
-// Engines alive, oldest first; the newest is current, except that a frame or a shutdown in progress
-// makes its own engine current while it runs.
-std::vector<Engine*>& Alive() {
-    static std::vector<Engine*> alive;
-    return alive;
-}
-Engine* g_running = nullptr;
-
-class RunningScope {
-public:
-    explicit RunningScope(Engine* e) : outer_(std::exchange(g_running, e)) {}
-    ~RunningScope() { g_running = outer_; }
-    RunningScope(const RunningScope&) = delete;
-    RunningScope& operator=(const RunningScope&) = delete;
-
-private:
-    Engine* outer_;
-};
-
 // Frame times are sums of doubles; an exact multiple must not lose a step to rounding.
 constexpr double kTimeEpsilon = 1e-9;
 
@@ -57,15 +38,27 @@ Engine::Engine(EngineOptions options)
       backend_(options.backend ? std::move(options.backend) : std::make_unique<HeadlessBackend>()),
       random_(options.seed ? *options.seed : EntropySeed()),
       maxFixedSteps_(std::max(1, options.maxFixedStepsPerFrame)) {
-    simulateParticles_ = options.simulateParticles;
+    context_.present = options.present;
+    context_.simulateParticles = options.simulateParticles;
     time_.fixedDeltaTime = options.fixedDeltaTime > 0.0 ? options.fixedDeltaTime : 0.02;
     time_.maximumDeltaTime = options.maximumDeltaTime > 0.0 ? options.maximumDeltaTime : 1.0 / 3.0;
     time_.clock = clock_.get();
-    Alive().push_back(this);
     mainThread_ = std::make_unique<MainThreadQueue>();
     routines_ = std::make_unique<RoutineScheduler>(time_);
     tweens_ = std::make_unique<TweenManager>(time_);
-    scenes_ = std::make_unique<SceneSystem>(*this);
+    tweens_->SetPresenting(options.present);
+    context_.engine = this;
+    context_.time = &time_;
+    context_.random = &random_;
+    context_.routines = routines_.get();
+    context_.tweens = tweens_.get();
+    context_.mainThread = mainThread_.get();
+    context_.backend = backend_.get();
+    context_.input = &input_;
+    context_.sceneUnloading = [this] { tweens_->KillUntargeted(); };
+    detail::AddEngineContext(context_);
+    scenes_ = std::make_unique<SceneSystem>(context_);
+    context_.scenes = scenes_.get();
     detail::InstallMainThreadQueue(mainThread_.get(), std::this_thread::get_id());
     RegisterEngineAssetKinds();
 }
@@ -81,7 +74,7 @@ void RegisterEngineAssetKinds() {
 }
 
 Engine::~Engine() {
-    RunningScope running(this);  // objects' OnDestroy may use the static fronts
+    detail::RunningContextScope running(&context_);  // objects' OnDestroy may use the static fronts
     detail::RemoveMainThreadQueue(mainThread_.get());
     scenes_->Shutdown();
     routines_->StopEverything();
@@ -91,7 +84,7 @@ Engine::~Engine() {
     tweens_.reset();
     routines_.reset();
     mainThread_.reset();
-    std::erase(Alive(), this);
+    detail::RemoveEngineContext(context_);
 }
 
 Engine& Engine::current() {
@@ -104,19 +97,8 @@ Engine& Engine::current() {
 }
 
 Engine* Engine::currentOrNull() {
-    if (g_running) return g_running;
-    return Alive().empty() ? nullptr : Alive().back();
-}
-
-int Engine::AddInputHandler(std::function<void(const InputEvent&)> handler) {
-    const int id = nextInputHandler_++;
-    inputHandlers_.push_back({id, std::make_unique<std::function<void(const InputEvent&)>>(std::move(handler))});
-    return id;
-}
-
-void Engine::RemoveInputHandler(int id) {
-    for (auto& entry : inputHandlers_)
-        if (entry.id == id) entry.id = 0;  // dropped from the list after the input phase
+    EngineContext* context = EngineContext::current();
+    return context ? context->engine : nullptr;
 }
 
 void Engine::AdvanceTime() {
@@ -146,37 +128,17 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::Frame() {
-    if (inFrame_) {
+    if (context_.inFrame) {
         Log::Error("Engine::Frame called from inside a frame; ignored");
         return;
     }
-    RunningScope running(this);
-    inFrame_ = true;
+    detail::RunningContextScope running(&context_);
+    context_.inFrame = true;
 
     AdvanceTime();
     backend_->audio().OnFrame(time_.unscaledDeltaTime);
 
-    inputEvents_.clear();
-    backend_->PollEvents(inputEvents_);
-    if (!postedInput_.empty()) {
-        for (InputEvent& e : postedInput_) inputEvents_.push_back(std::move(e));
-        postedInput_.clear();
-    }
-    if (!inputEvents_.empty()) {
-        for (const InputEvent& event : inputEvents_) {
-            const std::size_t handlers = inputHandlers_.size();  // ones added now get the next event
-            for (std::size_t i = 0; i < handlers; ++i) {
-                if (inputHandlers_[i].id == 0) continue;
-                std::function<void(const InputEvent&)>& fn = *inputHandlers_[i].fn;
-                try {
-                    fn(event);
-                } catch (const std::exception& e) {
-                    Log::Error("An input handler failed: {}", e.what());
-                }
-            }
-        }
-    }
-    std::erase_if(inputHandlers_, [](const InputHandler& entry) { return entry.id == 0; });
+    input_.RunInputPhase(*backend_);
 
     scenes_->StartPhase();
     RunFixedSteps();
@@ -190,7 +152,7 @@ void Engine::Frame() {
     scenes_->EndOfFrame();
 
     if (backend_->ShouldQuit()) quitRequested_ = true;
-    inFrame_ = false;
+    context_.inFrame = false;
 }
 
 void Engine::RunFrames(int frames) {
@@ -205,86 +167,5 @@ void Engine::RunFor(double seconds) {
 void Engine::Run() {
     while (!quitRequested_) Frame();
 }
-
-// ---------------------------------------------------------------- Time front
-
-namespace {
-const TimeState* T() {
-    Engine* e = Engine::currentOrNull();
-    return e ? &e->time() : nullptr;
-}
-TimeState* MutableT() {
-    Engine* e = Engine::currentOrNull();
-    return e ? &e->time() : nullptr;
-}
-}  // namespace
-
-float Time::deltaTime() {
-    const TimeState* t = T();
-    return t ? static_cast<float>(t->inFixedStep ? t->fixedDeltaTime : t->deltaTime) : 0.0f;
-}
-float Time::unscaledDeltaTime() {
-    const TimeState* t = T();
-    return t ? static_cast<float>(t->unscaledDeltaTime) : 0.0f;
-}
-float Time::time() { return static_cast<float>(timeAsDouble()); }
-float Time::unscaledTime() { return static_cast<float>(unscaledTimeAsDouble()); }
-float Time::realtimeSinceStartup() { return static_cast<float>(realtimeSinceStartupAsDouble()); }
-float Time::fixedDeltaTime() {
-    const TimeState* t = T();
-    return t ? static_cast<float>(t->fixedDeltaTime) : 0.02f;
-}
-void Time::SetFixedDeltaTime(float seconds) {
-    if (TimeState* t = MutableT(); t && seconds > 0.0f) t->fixedDeltaTime = seconds;
-}
-float Time::fixedTime() {
-    const TimeState* t = T();
-    return t ? static_cast<float>(t->fixedTime) : 0.0f;
-}
-std::int64_t Time::frameCount() {
-    const TimeState* t = T();
-    return t ? static_cast<std::int64_t>(t->frameCount) : 0;
-}
-float Time::timeScale() {
-    const TimeState* t = T();
-    return t ? static_cast<float>(t->timeScale) : 1.0f;
-}
-void Time::SetTimeScale(float scale) {
-    if (TimeState* t = MutableT()) t->timeScale = scale > 0.0f ? scale : 0.0f;
-}
-float Time::maximumDeltaTime() {
-    const TimeState* t = T();
-    return t ? static_cast<float>(t->maximumDeltaTime) : 1.0f / 3.0f;
-}
-void Time::SetMaximumDeltaTime(float seconds) {
-    if (TimeState* t = MutableT(); t && seconds > 0.0f) t->maximumDeltaTime = seconds;
-}
-double Time::timeAsDouble() {
-    const TimeState* t = T();
-    return t ? (t->inFixedStep ? t->fixedTime : t->time) : 0.0;
-}
-double Time::unscaledTimeAsDouble() {
-    const TimeState* t = T();
-    return t ? t->unscaledTime : 0.0;
-}
-double Time::realtimeSinceStartupAsDouble() {
-    const TimeState* t = T();
-    return t ? t->realtime() : 0.0;
-}
-
-double RealClock::Now() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-}
-
-double RealClock::Advance() {
-    const auto now = std::chrono::steady_clock::now();
-    const double dt = std::chrono::duration<double>(now - last_).count();
-    last_ = now;
-    return dt;
-}
-
-// ---------------------------------------------------------------- current scene system
-
-SceneSystem& detail::CurrentSceneSystem() { return Engine::current().scenes(); }
 
 }  // namespace engine

@@ -25,7 +25,8 @@
 // Engine::current() is the running engine: the newest one alive (each Engine makes itself current
 // and restores the previous one when it goes). Tests make a fresh engine per test; engines may follow
 // each other in one process. Static fronts (Time, Random, Tween, SceneManager, MainThread, Object
-// statics) reach the engine through it.
+// statics) reach the engine through its context (engine/core/EngineContext.h), which the engine fills
+// in: the folders below engine/runtime never include this header.
 //
 // The first Engine of a process registers the engine's asset kinds with Resources (sound recipes
 // as AudioClips, SoundRecipe.h; model recipes, ModelRecipe.h; animator controllers, Animator.h).
@@ -36,11 +37,13 @@
 // every routine and tween and drops queued main-thread work.
 #pragma once
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/Random.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Backend.h"
+#include "engine/platform/InputHandlers.h"
 #include "engine/time/MainThread.h"
-#include "engine/time/Routine.h"
 #include "engine/time/Time.h"
 #include "engine/time/Tween.h"
 
@@ -56,9 +59,15 @@ struct EngineOptions {
     std::unique_ptr<Clock> clock;      // default: RealClock
     std::unique_ptr<Backend> backend;  // default: HeadlessBackend
     std::optional<std::uint32_t> seed; // default: from the machine's entropy
+    // Pictures and sound. A run that shows and plays nothing (the headless simulation) turns this off:
+    // behaviours that only serve pictures or sound (Behaviour::ServesPresentationOnly) get no
+    // FixedUpdate, Update or LateUpdate, particles stay still, and the engine's own parts skip their
+    // picture work (bone poses, layout, tweens marked so, mixing). Whatever the game's state reads
+    // runs either way, so a seed plays the same game with it on or off.
+    bool present = true;
     // Particle effects move their particles every frame. A run that draws nothing (the headless
-    // simulation) may leave them still: effects draw from generators of their own, so nothing else
-    // changes.
+    // simulation, with or without --present) may leave them still: effects draw from generators of
+    // their own, so nothing else changes. (With `present` false they are still anyway.)
     bool simulateParticles = true;
     double fixedDeltaTime = 0.02;
     int maxFixedStepsPerFrame = 10;
@@ -88,7 +97,7 @@ public:
     void Run();
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    bool inFrame() const { return inFrame_; }
+    bool inFrame() const { return context_.inFrame; }
 
     void LoadScene(SceneBuild build, std::string name = "Main") { scenes_->LoadScene(std::move(build), std::move(name)); }
 
@@ -98,8 +107,12 @@ public:
     RandomGenerator& random() { return random_; }
     MainThreadQueue& mainThread() { return *mainThread_; }
     Backend& backend() { return *backend_; }
-    bool simulateParticles() const { return simulateParticles_; }
+    // EngineOptions::present: false when nothing is shown or heard.
+    bool presenting() const { return context_.present; }
+    bool simulateParticles() const { return context_.simulateParticles; }
     Clock& clock() { return *clock_; }
+    // What the parts below engine/runtime see of this engine (engine/core/EngineContext.h).
+    EngineContext& context() { return context_; }
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
     int maxFixedStepsPerFrame() const { return maxFixedSteps_; }
@@ -107,35 +120,29 @@ public:
 
     // Input handlers get every event of a frame, in order, in the input phase (a handler added while an
     // event is handed out gets the events after it). Returns an id for RemoveInputHandler.
-    int AddInputHandler(std::function<void(const InputEvent&)> handler);
-    void RemoveInputHandler(int id);
+    int AddInputHandler(std::function<void(const InputEvent&)> handler) { return input_.Add(std::move(handler)); }
+    void RemoveInputHandler(int id) { input_.Remove(id); }
     // The events of the current frame.
-    const std::vector<InputEvent>& inputEvents() const { return inputEvents_; }
+    const std::vector<InputEvent>& inputEvents() const { return input_.events(); }
     // Input made by code (test drivers, autoplay policies), in window pixels like the backend's: it
     // joins the input of the next frame's input phase, after the backend's events, in posting order.
-    void PostInput(InputEvent event) { postedInput_.push_back(std::move(event)); }
+    void PostInput(InputEvent event) { input_.Post(std::move(event)); }
+    InputHandlers& input() { return input_; }
 
 private:
     void AdvanceTime();
     void RunFixedSteps();
 
+    // First, so it goes last: the registries in it outlive every object of the scenes.
+    EngineContext context_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Backend> backend_;
-    bool simulateParticles_ = true;
     TimeState time_;
     RandomGenerator random_;
     int maxFixedSteps_;
-    bool inFrame_ = false;
     bool quitRequested_ = false;
 
-    std::vector<InputEvent> inputEvents_;
-    struct InputHandler {
-        int id;
-        std::unique_ptr<std::function<void(const InputEvent&)>> fn;  // stays put while it runs
-    };
-    std::vector<InputHandler> inputHandlers_;
-    std::vector<InputEvent> postedInput_;
-    int nextInputHandler_ = 1;
+    InputHandlers input_;
 
     std::unique_ptr<MainThreadQueue> mainThread_;
     std::unique_ptr<RoutineScheduler> routines_;

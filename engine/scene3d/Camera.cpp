@@ -1,6 +1,7 @@
 #include "engine/scene3d/Camera.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/EngineContext.h"
+#include "engine/platform/Backend.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -11,19 +12,27 @@
 namespace engine {
 namespace {
 
-// Enabled cameras of every engine alive, in the order they were enabled.
-std::vector<Camera*>& Enabled() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+// The enabled cameras of one engine, in the order they were enabled (kept in the engine).
+struct EnabledCameras {
+    std::vector<Camera*> cameras;
+};
+
+std::vector<Camera*>& EnabledIn(const Camera& camera) {
+    return camera.gameObject().scene().system().context().registries.Get<EnabledCameras>().cameras;
 }
 
-bool OfRunningEngine(const Camera& camera) {
-    return &camera.gameObject().scene().system().engine() == Engine::currentOrNull();
+// The running engine's, or none.
+const std::vector<Camera*>& Enabled() {
+    static const std::vector<Camera*> none;
+    EngineContext* engine = EngineContext::current();
+    if (!engine) return none;
+    const EnabledCameras* found = engine->registries.Find<EnabledCameras>();
+    return found ? found->cameras : none;
 }
 
 glm::ivec2 ScreenSize() {
-    Engine* engine = Engine::currentOrNull();
-    const glm::ivec2 size = engine ? engine->backend().screenSize() : glm::ivec2(1920, 1080);
+    EngineContext* engine = EngineContext::current();
+    const glm::ivec2 size = engine ? engine->backend->screenSize() : glm::ivec2(1920, 1080);
     return {std::max(size.x, 1), std::max(size.y, 1)};
 }
 
@@ -32,23 +41,17 @@ glm::ivec2 ScreenSize() {
 Camera* Camera::main() {
     Camera* first = nullptr;
     for (Camera* camera : Enabled()) {
-        if (!OfRunningEngine(*camera)) continue;
         if (camera->isMainCamera) return camera;
         if (first == nullptr) first = camera;
     }
     return first;
 }
 
-std::vector<Camera*> Camera::allCameras() {
-    std::vector<Camera*> out;
-    for (Camera* camera : Enabled())
-        if (OfRunningEngine(*camera)) out.push_back(camera);
-    return out;
-}
+std::vector<Camera*> Camera::allCameras() { return Enabled(); }
 
-void Camera::OnEnable() { Enabled().push_back(this); }
+void Camera::OnEnable() { EnabledIn(*this).push_back(this); }
 
-void Camera::OnDisable() { std::erase(Enabled(), this); }
+void Camera::OnDisable() { std::erase(EnabledIn(*this), this); }
 
 int Camera::pixelWidth() const { return ScreenSize().x; }
 int Camera::pixelHeight() const { return ScreenSize().y; }

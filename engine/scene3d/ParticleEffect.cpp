@@ -1,6 +1,6 @@
 #include "engine/scene3d/ParticleEffect.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/EngineContext.h"
 #include "engine/time/Time.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -186,7 +186,7 @@ void ParticleEffect::OnEnable() {
 void ParticleEffect::OnDisable() { Stop(true); }
 
 void ParticleEffect::LateUpdate() {
-    if (const Engine* engine = Engine::currentOrNull(); engine && !engine->simulateParticles()) return;
+    if (const EngineContext* engine = EngineContext::current(); engine && !engine->simulateParticles) return;
     Simulate(Time::deltaTime());
 }
 

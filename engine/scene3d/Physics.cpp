@@ -1,6 +1,8 @@
 #include "engine/scene3d/Physics.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
 #include <glm/geometric.hpp>
@@ -14,9 +16,22 @@
 namespace engine {
 namespace {
 
-std::vector<BoxCollider*>& Colliders() {
-    static std::vector<BoxCollider*> all;
-    return all;
+// The colliders of one engine, in the order they were made (kept in the engine).
+struct EngineColliders {
+    std::vector<BoxCollider*> colliders;
+};
+
+std::vector<BoxCollider*>& CollidersOf(const BoxCollider& collider) {
+    return collider.gameObject().scene().system().context().registries.Get<EngineColliders>().colliders;
+}
+
+// The running engine's colliders, or none.
+const std::vector<BoxCollider*>& Colliders() {
+    static const std::vector<BoxCollider*> none;
+    EngineContext* engine = EngineContext::current();
+    if (!engine) return none;
+    const EngineColliders* found = engine->registries.Find<EngineColliders>();
+    return found ? found->colliders : none;
 }
 
 bool Eligible(const BoxCollider& c, LayerMask mask) {
@@ -123,10 +138,10 @@ bool SphereBox(const WorldBox& box, const glm::vec3& origin, float radius, const
 
 }  // namespace
 
-BoxCollider::BoxCollider() { Colliders().push_back(this); }
+BoxCollider::BoxCollider() { CollidersOf(*this).push_back(this); }
 
 BoxCollider::~BoxCollider() {
-    auto& all = Colliders();
+    auto& all = CollidersOf(*this);
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 

@@ -6,7 +6,7 @@
 //   worldBox()     the box in world space: centre, three unit axes and half extents (the object's
 //                  rotation and lossy scale applied; a negative scale only mirrors the box)
 //
-// Physics (static queries over every live collider of every engine in the process):
+// Physics (static queries over every live collider of the running engine; none without one):
 //   Raycast(ray, maxDistance, layerMask, hit&) -> bool
 //       the nearest collider whose object's layer is in `layerMask` that the ray enters within
 //       `maxDistance`. A ray that starts inside a box does not hit that box (as with solid bodies,

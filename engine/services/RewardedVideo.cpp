@@ -1,11 +1,13 @@
 #include "engine/services/RewardedVideo.h"
 
+#include "engine/core/EngineContext.h"
+#include "engine/core/Routine.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Engine.h"
 #include "engine/time/MainThread.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace engine {
 
@@ -59,7 +61,12 @@ void ScriptedRewardedVideo::Show(std::string_view placement, std::function<void(
         MainThread::Post(std::move(report));
         return;
     }
-    Engine::current().routines().Start(ReportLater(delaySeconds, std::move(report)), nullptr);
+    EngineContext* engine = EngineContext::current();
+    if (!engine) {
+        Log::Error("No engine is running: make an engine::Engine before showing a rewarded video");
+        std::abort();
+    }
+    engine->routines->Start(ReportLater(delaySeconds, std::move(report)), nullptr);
 }
 
 }  // namespace engine

@@ -1,11 +1,12 @@
 #include "engine/services/ScreenRewardedVideo.h"
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/EngineContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Backend.h"
-#include "engine/runtime/Engine.h"
+#include "engine/platform/InputHandlers.h"
 #include "engine/time/MainThread.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Build.h"
@@ -119,9 +120,8 @@ public:
 protected:
     void Start() override {
         Apply();
-        Engine& engine = gameObject().scene().system().engine();
         Ref<VideoPresenter> self = this;
-        keys_ = engine.AddInputHandler([self](const InputEvent& e) {
+        keys_ = gameObject().scene().system().context().input->Add([self](const InputEvent& e) {
             VideoPresenter* p = self.get();
             if (p && e.type == InputEventType::KeyDown && e.key == Key::Escape && p->skipButton &&
                 p->skipButton->activeSelf())
@@ -139,7 +139,7 @@ protected:
         Apply();
     }
     void OnDestroy() override {
-        if (keys_) gameObject().scene().system().engine().RemoveInputHandler(keys_);
+        if (keys_) gameObject().scene().system().context().input->Remove(keys_);
         if (!ended_) {
             ended_ = true;
             if (ScreenRewardedVideo* service = std::exchange(owner, nullptr)) service->Report(VideoResult::Failed);
@@ -199,7 +199,7 @@ bool ScreenRewardedVideo::Serves(std::string_view placement) const {
 }
 
 bool ScreenRewardedVideo::IsReady(std::string_view placement) const {
-    return !*showing_ && Serves(placement) && Engine::currentOrNull() != nullptr;
+    return !*showing_ && Serves(placement) && EngineContext::current() != nullptr;
 }
 
 void ScreenRewardedVideo::Report(VideoResult result) {
@@ -216,7 +216,7 @@ void ScreenRewardedVideo::Report(VideoResult result) {
 }
 
 void ScreenRewardedVideo::Show(std::string_view placement, std::function<void(VideoResult)> done) {
-    if (*showing_ || !Serves(placement) || !Engine::currentOrNull()) {
+    if (*showing_ || !Serves(placement) || !EngineContext::current()) {
         Log::Warning("Rewarded video: nothing to show for placement '{}' ({})", placement,
                      !Serves(placement) ? "not a placement served" : *showing_ ? "a video is already on screen" : "no engine");
         MainThread::Post([done = std::move(done)] {

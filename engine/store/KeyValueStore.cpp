@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -321,6 +322,22 @@ KeyValueStore::OpenResult KeyValueStore::Open(const std::string& path, const Opt
     store->lockFd_ = lock.Release();
     result.store = std::move(store);
     return result;
+}
+
+std::string KeyValueStore::WhyNotWritable(const std::string& path) { return ReadOnlyReason(path); }
+
+long long KeyValueStore::LockHolder(const std::string& lockFile) {
+    const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    long long holder = 0;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        char text[32] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        holder = n > 0 ? std::atoll(text) : 0;
+        if (holder <= 0) holder = -1;
+    }
+    ::close(fd);
+    return holder;
 }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::InMemory() {

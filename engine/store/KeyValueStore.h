@@ -61,6 +61,12 @@ public:
     // not a store of this kind (not SQLite, damaged, a folder) is refused and left as it is.
     static OpenResult Open(const std::string& path) { return Open(path, Options{}); }
     static OpenResult Open(const std::string& path, const Options& options);
+    // Why a store at `path` could take no writes (the file, or the folder its journal goes in, is
+    // read-only), in plain words; empty when both can be written. Looks, changes nothing.
+    static std::string WhyNotWritable(const std::string& path);
+    // The process holding the lock file (Options::lockFile) now, or 0 when nobody holds it (or the
+    // file is not there). Looks, changes nothing; -1 when the holder's id is unknown.
+    static long long LockHolder(const std::string& lockFile);
     // A store that lives only in memory (tests, and the fallback of Prefs).
     static std::unique_ptr<KeyValueStore> InMemory();
 

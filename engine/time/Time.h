@@ -1,6 +1,6 @@
 // Time of the running engine, and the clocks that drive it.
 //
-// Time (static front, main thread; every accessor reads Engine::current() and gives 0 without one):
+// Time (static front, main thread; every accessor reads the running engine and gives 0 without one):
 //   deltaTime()            scaled seconds of this frame (inside FixedUpdate: fixedDeltaTime())
 //   unscaledDeltaTime()    the same without timeScale
 //   time()                 scaled seconds since the engine started, at the start of this frame
@@ -20,19 +20,14 @@
 // headless simulation); RealClock follows the machine's steady clock (the window).
 #pragma once
 
+#include "engine/core/EngineContext.h"
+
 #include <chrono>
 #include <cstdint>
 
 namespace engine {
 
-class Clock {
-public:
-    virtual ~Clock() = default;
-    // Seconds since the clock was made.
-    virtual double Now() const = 0;
-    // Starts a new frame; returns the seconds since the previous frame began.
-    virtual double Advance() = 0;
-};
+// Clock (the interface) and TimeState, the time record, are in engine/core/EngineContext.h.
 
 class FixedStepClock final : public Clock {
 public:
@@ -58,23 +53,6 @@ public:
 private:
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point last_;
-};
-
-// The engine's time record (one per Engine; Time reads the current one).
-struct TimeState {
-    double time = 0.0;
-    double unscaledTime = 0.0;
-    double deltaTime = 0.0;
-    double unscaledDeltaTime = 0.0;
-    double fixedTime = 0.0;
-    double fixedDeltaTime = 0.02;
-    double maximumDeltaTime = 1.0 / 3.0;
-    double timeScale = 1.0;
-    std::uint64_t frameCount = 0;
-    bool inFixedStep = false;
-    const Clock* clock = nullptr;
-
-    double realtime() const { return clock ? clock->Now() : 0.0; }
 };
 
 struct Time {

@@ -1,10 +1,10 @@
 #include "engine/time/Tween.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 
 #include <glm/geometric.hpp>
@@ -49,8 +49,15 @@ float OutBounce(float t) {
 }
 
 TweenManager* CurrentManager() {
-    Engine* engine = Engine::currentOrNull();
-    return engine ? &engine->tweens() : nullptr;
+    EngineContext* engine = EngineContext::current();
+    return engine ? engine->tweens : nullptr;
+}
+
+// The tweens of the running engine (aborts with a message when no engine runs, as Engine::current).
+TweenManager& Running() {
+    if (TweenManager* m = CurrentManager()) return *m;
+    Log::Error("No engine is running: make an engine::Engine before using the scene, time or tweens");
+    std::abort();
 }
 
 }  // namespace
@@ -103,6 +110,10 @@ TweenHandle& TweenHandle::SetUnscaled(bool unscaled) {
     if (TweenManager* m = CurrentManager()) m->SetUnscaled(*this, unscaled);
     return *this;
 }
+TweenHandle& TweenHandle::SetPresentationOnly() {
+    if (TweenManager* m = CurrentManager()) m->SetPresentationOnly(*this);
+    return *this;
+}
 void TweenHandle::Kill(bool complete) {
     if (TweenManager* m = CurrentManager()) m->Kill(*this, complete);
 }
@@ -112,17 +123,17 @@ bool TweenHandle::IsActive() const {
 }
 
 TweenHandle Tween::Float(float from, float to, float duration, std::function<void(float)> setter) {
-    return Engine::current().tweens().Float(from, to, duration, std::move(setter));
+    return Running().Float(from, to, duration, std::move(setter));
 }
 TweenHandle Tween::To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration) {
-    return Engine::current().tweens().To(std::move(getter), std::move(setter), to, duration);
+    return Running().To(std::move(getter), std::move(setter), to, duration);
 }
 TweenHandle Tween::Fade(std::function<float()> getAlpha, std::function<void(float)> setAlpha, float to, float duration) {
-    return Engine::current().tweens().To(std::move(getAlpha), std::move(setAlpha), to, duration);
+    return Running().To(std::move(getAlpha), std::move(setAlpha), to, duration);
 }
 TweenHandle Tween::Punch(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 punch,
                          float duration, int vibrato, float elasticity) {
-    return Engine::current().tweens().Punch(std::move(getter), std::move(setter), punch, duration, vibrato, elasticity);
+    return Running().Punch(std::move(getter), std::move(setter), punch, duration, vibrato, elasticity);
 }
 TweenHandle Tween::PunchScale(Transform& t, glm::vec3 punch, float duration, int vibrato, float elasticity) {
     TweenHandle h = Punch([&t] { return t.localScale(); }, [&t](glm::vec3 v) { t.SetLocalScale(v); }, punch, duration,
@@ -136,7 +147,7 @@ TweenHandle Tween::PunchPosition(Transform& t, glm::vec3 punch, float duration, 
 }
 TweenHandle Tween::Shake(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, float duration,
                          glm::vec3 strength, ShakeOptions options) {
-    return Engine::current().tweens().Shake(std::move(getter), std::move(setter), duration, strength, options);
+    return Running().Shake(std::move(getter), std::move(setter), duration, strength, options);
 }
 TweenHandle Tween::ShakePosition(Transform& t, float duration, glm::vec3 strength, ShakeOptions options) {
     TweenHandle h = Shake([&t] { return t.localPosition(); }, [&t](glm::vec3 v) { t.SetLocalPosition(v); }, duration,
@@ -252,6 +263,9 @@ void TweenManager::SetTarget(TweenHandle h, const Object& target) {
 }
 void TweenManager::SetUnscaled(TweenHandle h, bool unscaled) {
     if (Record* r = Find(h)) r->unscaled = unscaled;
+}
+void TweenManager::SetPresentationOnly(TweenHandle h) {
+    if (Record* r = Find(h); r && r->kind != Kind::Shake) r->presentationOnly = true;
 }
 bool TweenManager::IsActive(TweenHandle h) const {
     const Record* r = Find(h);
@@ -435,7 +449,8 @@ void TweenManager::Tick() {
         }
         if (r.createdFrame == frame) {  // made this frame: show the start value, move from the next
             if (!r.started && r.delay <= 0.0f) {
-                if (!Begin(i) || !Apply(i, 0.0f)) continue;
+                if (!Begin(i)) continue;
+                if (!SkipsValues(records_[i]) && !Apply(i, 0.0f)) continue;
                 if (records_[i].duration <= 0.0f) End(i, true, true);
             }
             continue;
@@ -454,7 +469,7 @@ void TweenManager::Tick() {
         const bool done = q.duration <= 0.0f || q.elapsed + kTimeEpsilon >= q.duration;
         if (done)
             End(i, true, true);
-        else
+        else if (!SkipsValues(q))
             Apply(i, static_cast<float>(q.elapsed / q.duration));
     }
 }

@@ -1,7 +1,8 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Engine.h"
+#include "engine/platform/Backend.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -28,7 +29,7 @@ std::uint64_t g_enableSerial = 0;
 // ---------------------------------------------------------------- scaling
 
 glm::vec2 Canvas::screenSize() const {
-    const glm::ivec2 s = gameObject().scene().system().engine().backend().screenSize();
+    const glm::ivec2 s = gameObject().scene().system().context().backend->screenSize();
     return {static_cast<float>(s.x), static_cast<float>(s.y)};
 }
 
@@ -110,18 +111,20 @@ void Canvas::OnEnable() {
     if (!usable_) return;
     Refresh();
     enableSerial_ = ++g_enableSerial;
-    EventSystem::Of(gameObject().scene().system().engine()).AddCanvas(*this);
+    EventSystem::Of(gameObject().scene().system().context()).AddCanvas(*this);
 }
 
 void Canvas::OnDisable() {
     if (!usable_) return;
-    if (EventSystem* events = EventSystem::Find(gameObject().scene().system().engine())) events->RemoveCanvas(*this);
+    if (EventSystem* events = EventSystem::Find(gameObject().scene().system().context())) events->RemoveCanvas(*this);
 }
 
 void Canvas::LateUpdate() {
     if (!usable_) return;
     Refresh();
-    rect_->LayoutTree();
+    // Every rect lays itself out when it is read (a hit test, a position), so an engine that draws
+    // nothing leaves the rest until then.
+    if (gameObject().scene().system().context().present) rect_->LayoutTree();
 }
 
 // ---------------------------------------------------------------- drawing and hits

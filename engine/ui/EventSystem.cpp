@@ -1,24 +1,22 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/core/detail/SceneAccess.h"
-#include "engine/runtime/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/platform/InputHandlers.h"
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <glm/geometric.hpp>
 
 namespace engine {
 namespace {
 
-struct Entry {
-    Engine* engine;
-    std::weak_ptr<EventSystem> system;
+// The engine's event system, kept in the engine's registries.
+struct EngineEventSystem {
+    std::unique_ptr<EventSystem> system;
 };
-
-std::vector<Entry>& Registry() {
-    static std::vector<Entry> registry;
-    return registry;
-}
 
 bool Eligible(Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) return b->isActiveAndEnabled();
@@ -59,27 +57,39 @@ constexpr double kDoubleClickSeconds = 0.3;
 
 // ---------------------------------------------------------------- one per engine
 
-EventSystem& EventSystem::Of(Engine& engine) {
-    if (EventSystem* found = Find(engine)) return *found;
-    std::shared_ptr<EventSystem> made(new EventSystem(engine));
-    // The engine's input handler owns it, so it lives exactly as long as the engine.
-    engine.AddInputHandler([made](const InputEvent& e) { made->Process(e); });
-    Registry().push_back({&engine, made});
-    return *made;
+EventSystem& EventSystem::Of(EngineContext& engine) {
+    EngineEventSystem& slot = engine.registries.Get<EngineEventSystem>();
+    if (!slot.system) {
+        slot.system.reset(new EventSystem(engine));
+        // The engine's input handlers go before its registries, so the handler never outlives it.
+        EventSystem* made = slot.system.get();
+        engine.input->Add([made](const InputEvent& e) { made->Process(e); });
+    }
+    return *slot.system;
 }
+
+EventSystem* EventSystem::Find(EngineContext& engine) {
+    EngineEventSystem* slot = engine.registries.Find<EngineEventSystem>();
+    return slot ? slot->system.get() : nullptr;
+}
+
+EventSystem& EventSystem::Of(Engine& engine) { return Of(*EngineContext::Of(engine)); }
 
 EventSystem* EventSystem::Find(Engine& engine) {
-    auto& registry = Registry();
-    std::erase_if(registry, [](const Entry& e) { return e.system.expired(); });
-    for (const Entry& e : registry)
-        if (e.engine == &engine)
-            if (std::shared_ptr<EventSystem> system = e.system.lock()) return system.get();
-    return nullptr;
+    EngineContext* context = EngineContext::Of(engine);
+    return context ? Find(*context) : nullptr;
 }
 
-EventSystem& EventSystem::current() { return Of(Engine::current()); }
+EventSystem& EventSystem::current() {
+    EngineContext* context = EngineContext::current();
+    if (!context) {
+        Log::Error("No engine is running: make an engine::Engine before using the interface");
+        std::abort();
+    }
+    return Of(*context);
+}
 
-EventSystem::EventSystem(Engine& engine) : engine_(&engine) {}
+EventSystem::EventSystem(EngineContext& engine) : engine_(&engine) {}
 
 EventSystem::~EventSystem() = default;
 
@@ -184,7 +194,7 @@ void EventSystem::Process(const InputEvent& event) {
 
 void EventSystem::Fill(PointerEventData& data, const Pointer& p, glm::vec2 window, glm::vec2 previousWindow,
                        Canvas* canvas, GameObject* hit) {
-    const float height = static_cast<float>(engine_->backend().screenSize().y);
+    const float height = static_cast<float>(engine_->backend->screenSize().y);
     const glm::vec2 screen{window.x, height - window.y};
     const glm::vec2 previous{previousWindow.x, height - previousWindow.y};
     data.pointerId = p.id;
@@ -227,7 +237,7 @@ void EventSystem::UpdateHover(Pointer& p, GameObject* hit, const PointerEventDat
 
 void EventSystem::MoveTo(Pointer& p, glm::vec2 window) {
     if (window == p.window && p.hover.IsAlive()) return;
-    const float height = static_cast<float>(engine_->backend().screenSize().y);
+    const float height = static_cast<float>(engine_->backend->screenSize().y);
     Canvas* hitCanvas = nullptr;
     GameObject* hit = Raycast({window.x, height - window.y}, &hitCanvas);
     Canvas* units = p.pressed && p.canvas ? p.canvas.get() : hitCanvas;
@@ -261,7 +271,7 @@ void EventSystem::MoveTo(Pointer& p, glm::vec2 window) {
 void EventSystem::Down(Pointer& p, glm::vec2 window) {
     if (p.pressed) Up(p, p.window);  // the release got lost: end that press first
     if (window != p.window || !p.hover.IsAlive()) MoveTo(p, window);
-    const float height = static_cast<float>(engine_->backend().screenSize().y);
+    const float height = static_cast<float>(engine_->backend->screenSize().y);
     Canvas* hitCanvas = nullptr;
     GameObject* hit = Raycast({window.x, height - window.y}, &hitCanvas);
     p.window = window;
@@ -289,7 +299,7 @@ void EventSystem::Down(Pointer& p, glm::vec2 window) {
 void EventSystem::Up(Pointer& p, glm::vec2 window) {
     if (window != p.window) MoveTo(p, window);
     if (!p.pressed) return;
-    const float height = static_cast<float>(engine_->backend().screenSize().y);
+    const float height = static_cast<float>(engine_->backend->screenSize().y);
     Canvas* hitCanvas = nullptr;
     GameObject* hit = Raycast({window.x, height - window.y}, &hitCanvas);
     p.pressed = false;
@@ -298,7 +308,7 @@ void EventSystem::Up(Pointer& p, glm::vec2 window) {
     const bool clicks = p.eligibleForClick && click && FindHandler<IPointerClickHandler>(hit) == click.get();
     const bool dragged = p.dragging;
     if (clicks) {
-        const double now = engine_->time().unscaledTime;
+        const double now = engine_->time->unscaledTime;
         p.clickCount = p.lastClickTime >= 0.0 && now - p.lastClickTime <= kDoubleClickSeconds ? p.clickCount + 1 : 1;
         p.lastClickTime = now;
     }
@@ -315,7 +325,7 @@ void EventSystem::Up(Pointer& p, glm::vec2 window) {
 }
 
 void EventSystem::ScrollAt(glm::vec2 window, glm::vec2 steps) {
-    const float height = static_cast<float>(engine_->backend().screenSize().y);
+    const float height = static_cast<float>(engine_->backend->screenSize().y);
     Canvas* hitCanvas = nullptr;
     GameObject* hit = Raycast({window.x, height - window.y}, &hitCanvas);
     Pointer scroll;

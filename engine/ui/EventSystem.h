@@ -44,13 +44,18 @@
 
 namespace engine {
 
-class Engine;
+class Engine;          // engine/runtime/Engine.h
+struct EngineContext;  // engine/core/EngineContext.h
 class Canvas;
 
 class EventSystem {
 public:
+    // The event system of that engine: made on first use (it then takes the engine's input), gone
+    // with the engine.
     static EventSystem& Of(Engine& engine);
     static EventSystem* Find(Engine& engine);
+    static EventSystem& Of(EngineContext& engine);
+    static EventSystem* Find(EngineContext& engine);
     static EventSystem& current();
 
     ~EventSystem();
@@ -74,7 +79,7 @@ public:
     const std::vector<Canvas*>& canvases();
 
 private:
-    explicit EventSystem(Engine& engine);
+    explicit EventSystem(EngineContext& engine);
 
     struct Pointer {
         int id = 0;
@@ -105,7 +110,7 @@ private:
     void ScrollAt(glm::vec2 window, glm::vec2 steps);
     void UpdateHover(Pointer& p, GameObject* hit, const PointerEventData& data);
 
-    Engine* engine_;
+    EngineContext* engine_;
     std::vector<Canvas*> canvases_;
     bool canvasesSorted_ = true;
     std::vector<Pointer> pointers_;

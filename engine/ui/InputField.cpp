@@ -1,8 +1,8 @@
 #include "engine/ui/InputField.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/platform/Backend.h"
 #include "engine/text/Utf8.h"
-#include "engine/runtime/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -47,12 +47,12 @@ void InputField::SetCaretPosition(std::size_t characters) {
 }
 
 void InputField::ActivateInputField() {
-    EventSystem::Of(gameObject().scene().system().engine()).SetSelected(&gameObject());
+    EventSystem::Of(gameObject().scene().system().context()).SetSelected(&gameObject());
     if (!focused_) OnSelect();
 }
 
 void InputField::DeactivateInputField() {
-    EventSystem* events = EventSystem::Find(gameObject().scene().system().engine());
+    EventSystem* events = EventSystem::Find(gameObject().scene().system().context());
     if (events && events->selected() == &gameObject()) events->SetSelected(nullptr);  // ends the edit
     if (focused_) OnDeselect();  // a field being disabled hears nothing from the event system
 }
@@ -74,14 +74,14 @@ void InputField::OnSelect() {
             area = {topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
         }
     }
-    gameObject().scene().system().engine().backend().StartTextInput(area);
+    gameObject().scene().system().context().backend->StartTextInput(area);
 }
 
 void InputField::OnDeselect() {
     if (!focused_) return;
     focused_ = false;
     composition_.clear();
-    gameObject().scene().system().engine().backend().StopTextInput();
+    gameObject().scene().system().context().backend->StopTextInput();
     UpdateDisplay();
     onEndEdit.Invoke(text_);
 }

@@ -1,7 +1,8 @@
 #include "engine/ui/UiDriver.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Engine.h"
+#include "engine/platform/InputHandlers.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -11,8 +12,20 @@
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Toggle.h"
 
+#include <cstdlib>
+
 namespace engine::ui {
 namespace {
+
+// The running engine (aborts with a message when none runs, as Engine::current does).
+EngineContext& Running() {
+    EngineContext* context = EngineContext::current();
+    if (!context) {
+        Log::Error("No engine is running: make an engine::Engine before driving the interface");
+        std::abort();
+    }
+    return *context;
+}
 
 Canvas* CanvasOf(const GameObject& object) {
     const auto* rt = RectTransform::Cast(&object.transform());
@@ -21,7 +34,7 @@ Canvas* CanvasOf(const GameObject& object) {
 
 glm::vec2 ToWindow(Canvas* canvas, glm::vec2 canvasPoint) {
     if (canvas) return canvas->CanvasToWindow(canvasPoint);
-    const float height = static_cast<float>(Engine::current().backend().screenSize().y);
+    const float height = static_cast<float>(Running().backend->screenSize().y);
     return {canvasPoint.x, height - canvasPoint.y};
 }
 
@@ -30,7 +43,7 @@ void Post(InputEventType type, glm::vec2 window, int pointerId) {
     e.type = type;
     e.position = window;
     e.pointerId = pointerId;
-    Engine::current().PostInput(std::move(e));
+    Running().input->Post(std::move(e));
 }
 
 Canvas* TopCanvas() { return EventSystem::current().topCanvas(); }
@@ -67,7 +80,7 @@ bool Click(GameObject& object, int pointerId) {
 
 GameObject* FindObject(std::string_view path) {
     if (GameObject* go = GameObject::Find(path)) return go;
-    EventSystem* events = EventSystem::Find(Engine::current());
+    EventSystem* events = EventSystem::Find(Running());
     if (!events || path.empty()) return nullptr;
     for (Canvas* canvas : events->canvases()) {
         // Below the canvas root, every object on the way active.
@@ -141,31 +154,31 @@ void Scroll(glm::vec2 canvasPoint, glm::vec2 steps) {
     e.type = InputEventType::Scroll;
     e.position = ToWindow(TopCanvas(), canvasPoint);
     e.delta = steps;
-    Engine::current().PostInput(std::move(e));
+    Running().input->Post(std::move(e));
 }
 
 void TypeText(std::string_view utf8) {
     InputEvent e;
     e.type = InputEventType::Text;
     e.text = std::string(utf8);
-    Engine::current().PostInput(std::move(e));
+    Running().input->Post(std::move(e));
 }
 
 void Compose(std::string_view utf8) {
     InputEvent e;
     e.type = InputEventType::TextEditing;
     e.text = std::string(utf8);
-    Engine::current().PostInput(std::move(e));
+    Running().input->Post(std::move(e));
 }
 
 void PressKey(int key) {
     InputEvent down;
     down.type = InputEventType::KeyDown;
     down.key = key;
-    Engine::current().PostInput(down);
+    Running().input->Post(down);
     InputEvent up = down;
     up.type = InputEventType::KeyUp;
-    Engine::current().PostInput(std::move(up));
+    Running().input->Post(std::move(up));
 }
 
 GameObject* HitTest(glm::vec2 canvasPoint) {

@@ -1,12 +1,14 @@
 // The popup that opens when the stage boss falls: the stage just cleared, the gold won, the rubies
-// of a first clear (50) and the gold a rewarded video would pay instead (30 times as much). The gold
-// and the rubies are paid only when the player leaves it:
-//   NextStage()    rubies, gold (floating number, an ordinary monster spawns), then on to the next
-//                  stage (saved index, fade out, reload; the last stage replays itself)
-//   AgainStage()   rubies, gold, hidden: ordinary monsters of the same stage, counter from 0
+// of a first clear (50) and the gold a rewarded video would pay instead (30 times as much).
+// The gold and the rubies are credited to the record as the result opens, and the stage flow saves
+// them with the clear in one save: the reward is as durable as the clear, and a game closed on the
+// result loses nothing. Leaving shows what was won:
+//   NextStage()    the gold floats up (an ordinary monster spawns), then on to the next stage
+//                  (saved index, fade out, reload; the last stage replays itself)
+//   AgainStage()   the gold floats up, hidden: ordinary monsters of the same stage, counter from 0
 //   ShowAd()       the rewarded video of placement "stageClear" when one is ready (else the notice
-//                  "광고가 준비되지 않았습니다." and the popup stays); finished: gold x 30, then
-//                  NextStage; failed or skipped: a notice, then NextStage with the plain gold
+//                  "광고가 준비되지 않았습니다." and the popup stays); finished: the 29 further
+//                  times the gold credited and saved, then NextStage; failed or skipped: a notice, then NextStage with the plain gold
 // The result is left once: the first way out pays; whatever comes after it (a press of another
 // button while the notice of a failed video shows, the notice closing) does nothing until the next
 // ShowResult.
@@ -49,4 +51,5 @@ private:
     int clearGem = 0;
     const std::string rewardID = "stageClear";
     bool left_ = true;   // nothing to leave before the first ShowResult
+    void Leave();        // the gold floats up and an ordinary monster spawns
 };

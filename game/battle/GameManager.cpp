@@ -172,8 +172,13 @@ void GameManager::KillMonster(const EventArgs& eventArgs) {
     UIManager& ui = UIManager::instance();
     if (boss) {
         const int current = user.currentStageIndex();
+        // The result credits the gold and the rubies; one save stores them with the clear.
         ui.ShowBossResultPopup(gold, current >= user.bestClearStageIndex());
-        if (user.lastClearStageIndex() < current + 1) user.SetLastClearStageIndex(current + 1);
+        if (user.lastClearStageIndex() < current + 1) {
+            user.SetLastClearStageIndex(current + 1);
+        } else {
+            user.SaveData();
+        }
         ui.SetKillMonsterCount(0);
         return;
     }

@@ -21,7 +21,8 @@ void MonsterHPUI::SetHp(const BigInteger& cur, const BigInteger& max) {
     if (max > BigInteger(0)) fill = (cur * BigInteger(100) / max).ToFloat() / 100.0f;
     hpGauge->SetFillAmount(fill);
     if (hpLabel) {
-        std::string text = NumberUtils::GetDisplayString(cur, 4, 2);
+        // The killing hit may take the points below zero; the label never shows less than 0.
+        std::string text = NumberUtils::GetDisplayString(cur < BigInteger(0) ? BigInteger(0) : cur, 4, 2);
         text += " / ";
         text += NumberUtils::GetDisplayString(max, 4, 2);
         hpLabel->SetText(text);

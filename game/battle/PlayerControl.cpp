@@ -72,6 +72,14 @@ void PlayerControl::Start() {
     LoadWeapon();
     LoadPet();
     LoadWing();
+    SetBattleMode();
+}
+
+void PlayerControl::SetBattleMode() {
+    engine::Animator* anim = animator.get();
+    if (!anim) return;
+    anim->SetFloat("RunSpeed", 0.0f);
+    anim->SetBool("IsBattle", true);
 }
 
 void PlayerControl::LoadModel() {
@@ -143,12 +151,12 @@ void PlayerControl::LoadWing() {
     DestroyLook(myWing);
     const int i = UserDataManager::instance().GetEquipIndex(EquipKind::WING);
     if (i < 0) return;
-    const ArtifactItem* artifact = GameDataBase::instance().GetArtifact(i);
-    if (!artifact) {
-        engine::Log::Warning("PlayerControl: the equipped wings {} are not in the artifact table", i);
+    const std::string path = UserDataManager::instance().GetWingModelPath();
+    if (path.empty()) {
+        engine::Log::Warning("PlayerControl: the equipped wings {} are neither an artifact nor an inventory wing", i);
         return;
     }
-    engine::GameObject* made = LoadLook(artifact->modelPath, SocketTransform(wingSoket), "wing");
+    engine::GameObject* made = LoadLook(path, SocketTransform(wingSoket), "wing");
     if (!made) return;
     made->transform().SetLocalPositionAndRotation(glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     made->transform().SetLocalScale(glm::vec3(1.0f));
@@ -191,7 +199,7 @@ void PlayerControl::UpdatePlayerProperty() {
     atkDmg = atkRow->GetAtkValue() * atkMul / 100 * BigInteger(user.GetArtifcatAtkMul());
     criticalAttackMultiDemage = criRow->GetCriValue() * user.GetCriDmgMul() / 100;
     criticalRate = rateRow->cri_rate;
-    attackSpeed = static_cast<float>(user.GetAddAtkSpeed() + 10);
+    attackSpeed = user.GetWingAtkSpeed() + 10.0f;
     engine::Log::Info("UserDataManager.instance.GetAtkMul() {}", atkMul.ToString());
     engine::Log::Info("UpdatePlayerProperty atkDmg {}", atkDmg.ToString());
 }

@@ -7,17 +7,19 @@
 //   atkDelay = 10 / attackSpeed; LoadModel (an instance of `model` under the character at local 0,
 //   its Animator kept); SetSokets when there is an animator (weaponSoket onto the "RightHand" part at
 //   local 0; wingSoket onto "Chest" at local (-0.2, -0.15, 0), scale 0.5; both keep their world
-//   orientation; petSoket stays); LoadWeapon, LoadPet, LoadWing.
+//   orientation; petSoket stays); LoadWeapon, LoadPet, LoadWing; SetBattleMode (the model stands in
+//   the battle stance: it never walks).
 // Equipment looks (each destroys the old one first):
 //   weapon  WeaponDataScriptAble::GetWeapon(modelIndex of the equipped sword, or 0) under the weapon
 //           socket at local 0, the entry's rotation and uniform scale; `trailEffect`, when set, is
 //           put at the blade's "Tip" part;
-//   wings   the artifact's modelPath under the wing socket (local 0, no rotation, scale 1);
+//   wings   UserDataManager::GetWingModelPath (an artifact wing's, or the one an inventory wing
+//           wears) under the wing socket (local 0, no rotation, scale 1);
 //   pet     "Monsters/" + the artifact's modelPath under the pet socket, local 0, scale 0.4, on the
 //           "Default" layer with its colliders off (casts at "Monster" and the camera never meet it).
 // UpdatePlayerProperty: atkDmg = atk(atkLv) x GetAtkMul / 100 x GetArtifcatAtkMul;
 //   criticalAttackMultiDemage = cri(criLv) x GetCriDmgMul / 100; criticalRate = cri_rate(criRateLv);
-//   attackSpeed = GetAddAtkSpeed + 10. Buffs are read per attack and per hit, not here.
+//   attackSpeed = GetWingAtkSpeed + 10 (whole points for artifact wings, as GetAddAtkSpeed). Buffs are read per attack and per hit, not here.
 // Every frame (not while GameManager::isGamePause): atkDelay = 10 / (attackSpeed + speedBuff); the
 //   count runs (also while the monster is not ready); a monster not ready: playback speed 1; a delay
 //   run out: count 0, playback speed max(0.8 / atkDelay, 1), "AttackIndex" = atkIdx, "AttackTriger",
@@ -84,6 +86,8 @@ private:
     void LoadWeapon();
     void LoadPet();
     void LoadWing();
+    // The character never walks: its model stands in the battle stance ("IsBattle" on, "RunSpeed" 0).
+    void SetBattleMode();
 
     engine::Ref<engine::GameObject> myModel, myWeapon, myWing, myPet;
     int weaponIndex = 0;

@@ -304,6 +304,32 @@ std::string CheckArtifacts(const std::vector<ArtifactItem>& rows) {
     return {};
 }
 
+std::string CheckWings(const std::vector<ItemDB>& rows, const std::vector<ArtifactItem>& artifacts) {
+    const std::string_view table = "itemDB";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ItemDB& r = rows[i];
+        if (r.category != "wing") continue;
+        const std::string label = RowLabel(table, i, r);
+            // The wing slot holds artifact ids and wing item ids alike: they must never meet, and a
+            // wing item wears the model of an artifact wing.
+            const ArtifactItem* same = nullptr;
+            const ArtifactItem* look = nullptr;
+            for (const ArtifactItem& a : artifacts) {
+                if (a.itemIndex == r.itemIndex) same = &a;
+                if (a.itemIndex == r.modelIndex && a.category == "wing") look = &a;
+            }
+            if (same) {
+                return FieldPrefix(label, "itemIndex") + std::to_string(r.itemIndex) +
+                       " is also an artifact's id (the wing slot could not tell them apart)";
+            }
+            if (!look) {
+                return FieldPrefix(label, "modelIndex") + std::to_string(r.modelIndex) +
+                       " names no artifact wing (a wing item wears an artifact wing's model)";
+            }
+    }
+    return {};
+}
+
 std::string CheckMissions(const std::vector<MissionInfo>& rows) {
     const std::string_view table = "missionDB";
     static const std::set<std::string_view> counters{"killMonster", "rebirth",  "garcha", "itemEnchant", "itemUpgrade",
@@ -357,7 +383,8 @@ TableCheckResult CheckTables(const GameTableTexts& texts) {
     }
     if (e = CheckWeapons(texts.weapons, weaponCount); !e.empty()) return {e};
     for (std::string check : {CheckMonsters(monsters), CheckUpgrades(upgrades), CheckItems(items, weaponCount),
-                              CheckItemLevels(itemLevels), CheckArtifacts(artifacts), CheckMissions(missions)}) {
+                              CheckItemLevels(itemLevels), CheckArtifacts(artifacts), CheckWings(items, artifacts),
+                              CheckMissions(missions)}) {
         if (!check.empty()) return {check};
     }
     return {};

@@ -169,6 +169,16 @@ bool BuffManager::LoadEntry(const char* key, Dictionary& read) {
     return false;
 }
 
+bool BuffManager::StoredStateReads(const char* key, std::string_view text, std::string& why) {
+    if (storedtext::IsEmptyEntry(text)) return true;
+    if (std::string_view(key) == BUFF_TIME_KEY) {
+        CoolTimeDictionary read;
+        return ReadStored(text, key, read, why);
+    }
+    ActiveBuffDictionary read;
+    return ReadStored(text, key, read, why);
+}
+
 void BuffManager::Load() {
     if (loaded_) return;
     loaded_ = true;

@@ -113,6 +113,9 @@ public:
     // Writes both records now (and restarts the autosave clock). False when the store did not take
     // them all (logged).
     bool SaveData();
+    // Whether a stored text of "BuffTimeKey" or "ActiveBuffKey" reads as the manager reads it at
+    // start (an empty entry reads: the defaults); false with the reason. Nothing is changed.
+    static bool StoredStateReads(const char* key, std::string_view text, std::string& why);
 
 protected:
     void Start() override;

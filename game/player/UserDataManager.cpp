@@ -20,6 +20,14 @@ namespace {
 
 constexpr const char* RECORD_KEY = GameDataConfig::USER_INFO_KEY;
 
+// The record text of the last save the store refused, until a save works again. A scene reload
+// (a stage change saves and then reloads) makes a new manager: it goes on from this text rather
+// than from the store, which lacks that progress.
+std::string& UnsavedRecord() {
+    static std::string text;
+    return text;
+}
+
 // Truncation toward zero of a float into an int, saturating instead of overflowing.
 int TruncToInt(float v) {
     if (std::isnan(v)) return 0;
@@ -73,6 +81,20 @@ void UserDataManager::InspectStore() {
         } else {
             engine::Log::Error("UserDataManager: {}", problem.what);
         }
+    }
+    if (!UnsavedRecord().empty()) {
+        StoredRecordRead unsaved = ParseStoredRecord(UnsavedRecord());
+        if (unsaved.status == StoredRecordRead::Status::Record) {
+            engine::Log::Warning("UserDataManager: going on from the progress the store has not taken yet; saving is "
+                                 "tried again every {} s",
+                                 SAVE_RETRY_DELAY);
+            if (seen.source == RecordInspection::Source::Record) lastGoodText_ = std::move(seen.recordText);
+            storedRecord_ = std::move(unsaved.record);
+            saveFailing_ = true;
+            retryDeltaTime_ = 0;
+            return;
+        }
+        UnsavedRecord().clear();
     }
     switch (seen.source) {
         case RecordInspection::Source::Record:
@@ -162,12 +184,12 @@ bool UserDataManager::SaveData() {
     // far less than a committed write, and sees a store that was changed behind the record's back.
     if (text == lastGoodText_ && backupGood_ && pendingDamaged_.empty() && engine::Prefs::HasKey(BACKUP_KEY) &&
         engine::Prefs::GetString(RECORD_KEY) == text) {
-        return true;
+        return SaveWorked();
     }
 
     while (!pendingDamaged_.empty()) {
         auto key = CopyDamaged(pendingDamaged_.back());
-        if (!key) return false;
+        if (!key) return SaveFailed();
         engine::Log::Error("UserDataManager: the unreadable record is now kept under \"{}\"", *key);
         pendingDamaged_.pop_back();
     }
@@ -178,13 +200,60 @@ bool UserDataManager::SaveData() {
     }
     if (!engine::Prefs::SetString(RECORD_KEY, text)) {
         engine::Log::Error("UserDataManager: the record could not be saved under \"{}\"", RECORD_KEY);
-        return false;
+        return SaveFailed();
     }
     lastGoodText_ = text;
+    return SaveWorked();
+}
+
+namespace {
+
+// What the player reads when the game cannot save, after "저장할 수 없습니다.": the store's reason
+// (KeyValueStore::LastWriteError) in a few words.
+std::string SaveProblemText(const std::string& reason) {
+    if (reason.find("disk is full") != std::string::npos) return "저장 공간이 부족합니다.";
+    if (reason.find("read-only") != std::string::npos) return "저장 파일에 쓸 수 없습니다.";
+    return "저장 장치에 문제가 있습니다.";
+}
+
+}  // namespace
+
+bool UserDataManager::SaveFailed() {
+    ++failedSaves_;
+    if (_userInfo) UnsavedRecord() = _userInfo->ToJson();
+    std::string reason = engine::Prefs::Store().LastWriteError();
+    if (reason.empty()) reason = "the store refused the write";
+    if (!saveFailing_ || sinceSaveNotice_ >= SAVE_NOTICE_DELAY) {
+        engine::Log::Error("UserDataManager: the game cannot save: {}; it tries again every {} s", reason, SAVE_RETRY_DELAY);
+        ShowErrorNotice("저장할 수 없습니다.\n" + SaveProblemText(reason));
+        sinceSaveNotice_ = 0;
+    }
+    saveFailing_ = true;
+    retryDeltaTime_ = 0;
+    return false;
+}
+
+bool UserDataManager::SaveWorked() {
+    UnsavedRecord().clear();
+    if (saveFailing_) {
+        engine::Log::Warning("UserDataManager: the game saves again ({} saves had failed)", failedSaves_);
+        saveFailing_ = false;
+    }
     return true;
 }
 
 void UserDataManager::Update() {
+    if (saveFailing_) {
+        // A save failed (a full disk, a read-only file): it is tried again soon, whatever the
+        // periodic save does, so that the progress reaches the disk as soon as the disk allows.
+        const float dt = engine::Time::deltaTime();
+        retryDeltaTime_ += dt;
+        sinceSaveNotice_ += dt;
+        if (retryDeltaTime_ > SAVE_RETRY_DELAY) {
+            SaveData();
+            return;
+        }
+    }
     if (!isAutoSave) return;
     autoSaveDeltaTime += engine::Time::deltaTime();
     if (autoSaveDeltaTime > saveDelay) SaveData();
@@ -294,10 +363,43 @@ BigInteger UserDataManager::GetAtkMul() { return EquipMul(userInfo().equip_weapo
 BigInteger UserDataManager::GetCriDmgMul() { return EquipMul(userInfo().equip_armor, "cri"); }
 BigInteger UserDataManager::GetAddGoldMul() { return EquipMul(userInfo().equip_etc, "goldAdd"); }
 
-int UserDataManager::GetAddAtkSpeed() {
-    const ArtifactItem* art = GameDataBase::instance().GetArtifact(userInfo().equip_wing);
-    if (!art) return 0;
-    return TruncToInt(art->GetItemAbilityValue("speed"));
+namespace {
+
+// The inventory wing of an id that names no artifact: its row, or nullptr.
+const ItemDB* ItemWing(int id) {
+    GameDataBase& db = GameDataBase::instance();
+    for (const ItemDB& row : db.itemDatas()) {
+        if (row.itemIndex == id) return row.category == "wing" ? &row : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+float UserDataManager::GetWingAtkSpeed() {
+    const int id = userInfo().equip_wing;
+    if (id < 0) return 0.0f;
+    GameDataBase& db = GameDataBase::instance();
+    if (const ArtifactItem* art = db.GetArtifact(id)) return static_cast<float>(TruncToInt(art->GetItemAbilityValue("speed")));
+    const ItemDB* wing = ItemWing(id);
+    if (!wing) return 0.0f;
+    auto entry = GetInvenItem(id);
+    const ItemUpgaredTable* level = db.GetUpgaredTable(entry ? entry->enchatCount : 1);
+    const float bonus = wing->GetItemAbilityValue("atkSpdAdd") * (level ? level->abilityMul : 1.0f);
+    return bonus / 10.0f;
+}
+
+int UserDataManager::GetAddAtkSpeed() { return TruncToInt(GetWingAtkSpeed()); }
+
+std::string UserDataManager::GetWingModelPath() {
+    const int id = userInfo().equip_wing;
+    if (id < 0) return {};
+    GameDataBase& db = GameDataBase::instance();
+    if (const ArtifactItem* art = db.GetArtifact(id)) return art->modelPath;
+    if (const ItemDB* wing = ItemWing(id)) {
+        if (const ArtifactItem* look = db.GetArtifact(wing->modelIndex)) return look->modelPath;
+    }
+    return {};
 }
 
 int UserDataManager::GetArtifcatAtkMul() {

@@ -61,8 +61,16 @@ public:
     // The record's JSON text.
     std::string GetStringData();
     // Restarts the periodic-save clock and stores the record (with the backup, see above). False
-    // when the store did not take it (logged).
+    // when the store did not take it: then "the game cannot save" and the store's reason are logged
+    // and the player reads the error notice "저장할 수 없습니다." with the reason in a few words
+    // (again every SAVE_NOTICE_DELAY s while saves keep failing), and the save is tried again every
+    // SAVE_RETRY_DELAY s until it works, periodic saves on or off.
     bool SaveData();
+    static constexpr float SAVE_RETRY_DELAY = 1;
+    static constexpr float SAVE_NOTICE_DELAY = 60;
+    // Saves that failed since the manager was made, and whether the last one did.
+    long long failedSaves() const { return failedSaves_; }
+    bool saveFailing() const { return saveFailing_; }
 
     // --- properties and counters ----------------------------------------------------------------
 
@@ -108,7 +116,16 @@ public:
     BigInteger GetAtkMul();
     BigInteger GetCriDmgMul();    // the same for the armour and "cri"
     BigInteger GetAddGoldMul();   // the same for the accessory and "goldAdd"
-    int GetAddAtkSpeed();         // the wing's "speed", truncated; 0 with no wing
+    // The wing slot holds an artifact id (bought with rebirth coins) or the id of an inventory wing
+    // (equipped from the inventory): the tables tell them apart, since no wing item id is an
+    // artifact id (the start-up check refuses tables where one is).
+    //   an artifact wing adds its "speed" (whole points; speed 2 is shown as 20 %) and shows its model;
+    //   an inventory wing adds its bonus as its row shows it, in percent of the base attack speed
+    //   10 ("atkSpdAdd" x the level's abilityMul / 10 points), and wears the model of the artifact
+    //   wing its modelIndex names.
+    float GetWingAtkSpeed();      // attack-speed points of the wing; 0 with no wing
+    int GetAddAtkSpeed();         // GetWingAtkSpeed truncated
+    std::string GetWingModelPath();   // the model of the wing worn; empty with no wing
     int GetArtifcatAtkMul();      // the pet's "atk" / 100, truncated; 1 with no pet
 
     // --- equipment -------------------------------------------------------------------------------
@@ -161,9 +178,15 @@ private:
     // Makes the new player's record: 55 hidden entries of the items 2 to 59 (not 16, 31, 46).
     void NewRecord();
     BigInteger EquipMul(int itemIndex, std::string_view ability);
+    bool SaveFailed();
+    bool SaveWorked();
 
     std::unique_ptr<UserInfo> _userInfo;
     float autoSaveDeltaTime = 0;
+    long long failedSaves_ = 0;
+    bool saveFailing_ = false;
+    float retryDeltaTime_ = 0;
+    float sinceSaveNotice_ = 0;
 
     bool inspected_ = false;
     std::optional<UserInfo> storedRecord_;        // the record read by InspectStore (until loaded)

@@ -163,7 +163,7 @@ engine::Template InvenCellTemplate() {
         cell.successEffect = &flash("SuccessFlash", Color{1.0f, 0.85f, 0.3f, 0.30f});
         cell.failEffect = &flash("FailFlash", Color{0.9f, 0.15f, 0.2f, 0.30f});
         engine::Image& locked = ui::MakeImage(go, "Locked", {.anchor = Anchor::Stretch, .size = {-16.0f, -20.0f}},
-                                              Color{0.07f, 0.08f, 0.11f, 0.985f});
+                                              Color{0.11f, 0.13f, 0.18f, 1.0f});
         locked.SetSprite(ui::RoundedRect({1380, 280}, 26.0f));
         locked.raycastTarget = true;   // nothing under the cover takes a press
         // A padlock: a ring, its lower half hidden by the body.

@@ -3,7 +3,6 @@
 #include "battle/DemageText.h"
 #include "battle/Monster.h"
 #include "battle/MonsterHPUI.h"
-#include "engine/assets/ObjectPool.h"
 #include "engine/core/Color.h"
 #include "engine/core/LayerMask.h"
 #include "engine/scene3d/Animator.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/Build.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/ObjectPool.h"
 #include "engine/ui/Shapes.h"
 #include "ui/UIManager.h"
 

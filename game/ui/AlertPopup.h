@@ -32,7 +32,7 @@
 #include "ui/PopupBase.h"
 
 #include "engine/core/Object.h"
-#include "engine/time/Routine.h"
+#include "engine/core/Routine.h"
 
 #include <cstdint>
 #include <functional>

@@ -27,7 +27,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Object.h"
-#include "engine/time/Routine.h"
+#include "engine/core/Routine.h"
 
 #include <functional>
 #include <memory>

@@ -21,7 +21,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
-#include "engine/time/Routine.h"
+#include "engine/core/Routine.h"
 #include "engine/ui/Label.h"
 
 #include <cstdint>

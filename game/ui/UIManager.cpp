@@ -11,12 +11,11 @@
 #include "ui/AddMoneyText.h"
 #include "ui/PopupBase.h"
 
-#include "engine/assets/ObjectPool.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/runtime/Engine.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/text/Format.h"
-#include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 #include "engine/time/Tween.h"
 #include "engine/ui/Button.h"
@@ -24,6 +23,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/ObjectPool.h"
 #include "engine/ui/RectTransform.h"
 
 #include <fmt/format.h>
@@ -94,8 +94,15 @@ void UIManager::UpdateUI() {
 void UIManager::AddMoney(const BigInteger& value, bool isUpdate) {
     UserDataManager& record = user ? *user : UserDataManager::instance();
     record.SetGold(record.gold() + value);
-
     // Without a floating number nothing would bring the label up to date later: update it now.
+    if (!FloatGain(value) || isUpdate) UpdateUI();
+}
+
+void UIManager::ShowMoneyGain(const BigInteger& value) {
+    if (!FloatGain(value)) UpdateUI();
+}
+
+bool UIManager::FloatGain(const BigInteger& value) {
     bool floating = false;
     engine::SpawnPool* pool = engine::PoolManager::Pools(EFFECT_POOL);
     if (pool && addMoneyPrefab) {
@@ -107,7 +114,7 @@ void UIManager::AddMoney(const BigInteger& value, bool isUpdate) {
             floating = true;
         }
     }
-    if (isUpdate || !floating) UpdateUI();
+    return floating;
 }
 
 namespace {
@@ -183,7 +190,7 @@ void UIManager::UpdateMonsterHP() {
     monsterHPUI->Show();
     monsterHPUI->SetHp(m->curHP, m->maxHP);
     auto* rect = engine::RectTransform::Of(monsterHPUI->gameObject());
-    if (!rect) return;
+    if (!rect || !engine::Engine::current().presenting()) return;  // placing it only serves the picture
     glm::vec2 screen(0.0f);
     if (engine::Camera* cam = mainCam.get()) {
         const glm::vec3 p = cam->WorldToScreenPoint(m->transform().position() + glm::vec3(0.0f, 1.0f, 0.0f));

@@ -72,6 +72,9 @@ public:
     // Adds `value` to the record's gold (unsaved) and floats the gain from "EffectPool" under
     // goldArea; the gold label follows at once when `isUpdate`, else when the number has floated.
     void AddMoney(const BigInteger& value, bool isUpdate);
+    // Floats a gain already credited to the record (the boss reward, paid at the kill) and brings
+    // the gold label up to date when the number has floated.
+    void ShowMoneyGain(const BigInteger& value);
     // The curtain's alpha to 0 over 0.3 s, then OnComplate, then touches pass through.
     void FadeIn(std::function<void()> OnComplate);
     // The curtain catches every touch at once and goes opaque over 1 s, then OnComplate.
@@ -106,6 +109,7 @@ private:
     void UpdateBossButton();
     void UpdateMonsterHP();
     void SleepModeCount();
+    bool FloatGain(const BigInteger& value);   // false when no floating number could be shown
 
     int _killMonster = 0;
     UserDataManager* user = nullptr;

@@ -126,3 +126,30 @@ TEST_F(PhysicsTest, SphereCastTouchesFacesEdgesAndStopsAtTheNearest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colliders belong to the engine whose scene holds them: a query made while another engine runs
+// sees only that engine's boxes, and each engine's boxes come back when it runs again.
+TEST_F(PhysicsTest, AQuerySeesOnlyTheRunningEnginesColliders) {
+    BoxCollider& here = Box("here", {0, 0, 5});
+    const Ray ahead{{0, 0, 0}, {0, 0, 1}};
+    RaycastHit hit;
+    {
+        engine::Engine other(engine::EngineOptions::Headless());
+        EXPECT_FALSE(Physics::Raycast(ahead, 100.0f, LayerMask::Everything(), hit));
+        EXPECT_FALSE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 100.0f, LayerMask::Everything(), hit));
+
+        auto& there = other.scenes().activeScene().CreateGameObject("there");
+        there.transform().SetPosition({0, 0, 8});
+        there.AddComponent<BoxCollider>();
+        ASSERT_TRUE(Physics::Raycast(ahead, 100.0f, LayerMask::Everything(), hit));
+        EXPECT_EQ(hit.collider->gameObject().name(), "there");
+    }
+    ASSERT_TRUE(Physics::Raycast(ahead, 100.0f, LayerMask::Everything(), hit));
+    EXPECT_EQ(hit.collider, &here);
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 100.0f, LayerMask::Everything(), hit));
+    EXPECT_EQ(hit.collider, &here);
+}
+
+}  // namespace

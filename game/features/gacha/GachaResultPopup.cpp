@@ -4,7 +4,7 @@
 #include "features/gacha/GachaItem.h"
 #include "ui/SoundManager.h"
 
-#include "engine/assets/ObjectPool.h"
+#include "engine/ui/ObjectPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"

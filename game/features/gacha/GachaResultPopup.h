@@ -22,7 +22,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
-#include "engine/time/Routine.h"
+#include "engine/core/Routine.h"
 
 #include <map>
 #include <string>

@@ -7,6 +7,7 @@
 #include "data/GameDataBase.h"
 #include "data/ItemDB.h"
 #include "features/item/ItemLevelUp.h"
+#include "features/upgrade/UpgradeManager.h"
 #include "player/UserInfo.h"
 #include "ui/AlertPopup.h"
 #include "ui/Messages.h"
@@ -257,7 +258,8 @@ void InvenItemCellView::TryLevelUp() {
         StopAutoLevelUp();
         return;
     }
-    const bool ok = itemlevel::UpgradeItemLevel(*itemInfo);
+    const bool ok = UpgradeManager::IsCreated() ? UpgradeManager::instance().UpgradeItemLevel(*itemInfo)
+                                                : itemlevel::UpgradeItemLevel(*itemInfo);
     ShowLevelUpEffect(ok);
     if (ok) {
         if (PlayerControl* player = Player()) player->UpdatePlayerProperty();

@@ -27,7 +27,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
-#include "engine/time/Routine.h"
+#include "engine/core/Routine.h"
 #include "engine/ui/ScrollList.h"
 
 #include <memory>

@@ -19,7 +19,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/core/Color.h"
 #include "engine/core/Object.h"
-#include "engine/time/Routine.h"
+#include "engine/core/Routine.h"
 #include "engine/ui/ScrollList.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "UiFixture.h"
 
-#include "engine/assets/ObjectPool.h"
 #include "engine/time/Tween.h"
+#include "engine/ui/ObjectPool.h"
 
 using engine::PoolManager;
 using engine::SpawnPool;

@@ -1,6 +1,8 @@
 // The boss result as the player leaves it, through the main scene's buttons, offline.
 #include "game/scene/MainSceneFixture.h"
 
+#include "core/NumberUtils.h"
+
 #include "engine/services/RewardedVideo.h"
 
 namespace {
@@ -59,11 +61,11 @@ TEST_F(BossResultTest, TheResultIsLeftOnceWhateverTheVideoDoes) {
         store->DeleteAll();
         BeatTheFirstBoss();
         ServeVideos(c.outcome);
-        const BigInteger before = user().gold();
         const BigInteger won = result().resultMoneyValue();
+        const BigInteger before = user().gold() - won;   // the plain gold is credited at the kill
         Click(AD);
         if (c.outcome != engine::VideoResult::Finished) {
-            EXPECT_EQ(user().gold(), before);   // the notice shows; nothing is paid yet
+            EXPECT_EQ(user().gold(), before + won);   // the notice shows; nothing more is paid
         }
         if (c.pressDuringNotice) Click(c.pressDuringNotice);
         if (c.outcome != engine::VideoResult::Finished && !c.pressDuringNotice) Seconds(1.6);   // the notice closes
@@ -75,6 +77,66 @@ TEST_F(BossResultTest, TheResultIsLeftOnceWhateverTheVideoDoes) {
         EXPECT_FALSE(result().isShown());
         EXPECT_EQ(Label("Hud/Stage"), c.stageIndex == 1 ? "STAGE 1-2" : "STAGE 1-1");
     }
+}
+
+// The boss reward is as durable as the clear: a game closed on the result keeps the gold and the
+// first-clear rubies, and leaving it afterwards pays nothing twice.
+TEST_F(BossResultTest, TheRewardIsSavedWithTheClearAtTheKill) {
+    Play();
+    KillOrdinaryMonsters(10);
+    Click("Hud/BossButton");
+    ASSERT_TRUE(WaitReady());
+    const BigInteger before = user().gold();
+    KillNow();
+    ASSERT_TRUE(result().isShown());
+    const BigInteger won = result().resultMoneyValue();
+    EXPECT_EQ(user().gold(), before + won);
+    EXPECT_EQ(user().ruby(), 50);
+
+    // The game is closed on the result and started again.
+    Play();
+    EXPECT_EQ(user().gold(), before + won);
+    EXPECT_EQ(user().ruby(), 50);
+    EXPECT_EQ(user().lastClearStageIndex(), 1);
+    EXPECT_FALSE(result().isShown());
+
+    // A boss beaten again saves its gold too (no first-clear rubies, no new clear to save).
+    Seconds(1.0);
+    KillOrdinaryMonsters(10);
+    Click("Hud/BossButton");
+    ASSERT_TRUE(WaitReady());
+    const BigInteger again = user().gold();
+    KillNow();
+    ASSERT_TRUE(result().isShown());
+    const BigInteger won2 = result().resultMoneyValue();
+    Play();
+    EXPECT_EQ(user().gold(), again + won2);
+    EXPECT_EQ(user().ruby(), 50);
+
+    // Leaving by either button floats the gold without paying it again.
+    Seconds(1.0);
+    KillOrdinaryMonsters(10);
+    Click("Hud/BossButton");
+    ASSERT_TRUE(WaitReady());
+    KillNow();
+    const BigInteger credited = user().gold();
+    Click(AGAIN);
+    EXPECT_EQ(user().gold(), credited);
+    Seconds(1.5);
+    EXPECT_EQ(Label("Hud/TopBar/Gold"), hud().goldText);
+}
+
+// The killing hit that overshoots leaves the boss below zero; its label reads 0.
+TEST_F(BossResultTest, TheBossLabelNeverShowsLessThanZero) {
+    Play();
+    KillOrdinaryMonsters(10);
+    Click("Hud/BossButton");
+    ASSERT_TRUE(WaitReady());
+    const BigInteger max = monster().maxHP;
+    monster().ApplyDemage(max + BigInteger(34), false);
+    Frames(1);
+    EXPECT_LT(monster().curHP, BigInteger(0));
+    EXPECT_EQ(Label("Hud/BossHPUI/HpBar/Label"), "0 / " + NumberUtils::GetDisplayString(max, 4, 2));
 }
 
 }  // namespace

@@ -150,6 +150,11 @@ TEST(TableCheck, EachBrokenRuleIsNamedWithTableRowAndField) {
          R"(artifactDB row 6 (itemIndex 5): field "itemIndex": 5 is already the id of row 5)"},
         {[](Texts& t) { Edit(t.artifact, [](Json& j) { Row(j, "itemIndex", 7)["modelPath"] = ""; }); },
          R"(artifactDB row 7 (itemIndex 7): field "modelPath": must not be empty)"},
+        // Wings: the slot holds artifact ids and wing item ids alike.
+        {[](Texts& t) { Edit(t.artifact, [](Json& j) { Row(j, "itemIndex", 4)["itemIndex"] = 50; }); },
+         R"(itemDB row 50 (itemIndex 50): field "itemIndex": 50 is also an artifact's id (the wing slot could not tell them apart))"},
+        {[](Texts& t) { Edit(t.item, [](Json& j) { Row(j, "itemIndex", 52)["modelIndex"] = 5; }); },
+         R"(itemDB row 52 (itemIndex 52): field "modelIndex": 5 names no artifact wing (a wing item wears an artifact wing's model))"},
         // Missions.
         {[](Texts& t) { Edit(t.mission, [](Json& j) { j[2]["id"] = "boss"; }); },
          R"(missionDB row 3 (id "boss"): field "id": "boss" names no counter of the game)"},

@@ -9,7 +9,7 @@
 #include "features/gacha/GachaStorePopup.h"
 #include "ui/NotiPopup.h"
 
-#include "engine/assets/ObjectPool.h"
+#include "engine/ui/ObjectPool.h"
 #include "engine/platform/Backend.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Label.h"

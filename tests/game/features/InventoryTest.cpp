@@ -11,6 +11,7 @@
 #include "ui/AlertPopup.h"
 
 #include "engine/log/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 
@@ -341,6 +342,117 @@ TEST_F(InventoryTest, AHeldMergeRepeatsAndStopsWhenTheCopiesRunOut) {
     EXPECT_EQ(Entry(2).stockCount, 2);
     EXPECT_EQ(Entry(3).stockCount, 5);
     EXPECT_EQ(user().itemUpgradeCount(), 5);
+}
+
+TEST_F(InventoryTest, AnInventoryWingAddsItsShownSpeedAndWearsAWingModelBesideTheArtifacts) {
+    Give(51, 1);   // grade 5, worn with the second artifact wing's model
+    Open();
+    Tab("WingTab");
+    ShowRow(4);
+    ASSERT_EQ(Cell(4).itemInfo->itemIndex, 51);
+    EXPECT_EQ(Label(Row(4, "Description/AbilityTitle")), "공격속도 증가");
+    EXPECT_EQ(Label(Row(4, "Description/Current")), "6.60 %");   // 6 x 1.1
+    Click(Row(4, "EquipButton"));
+    EXPECT_EQ(user().GetEquipIndex(Kind::WING), 51);
+    EXPECT_FLOAT_EQ(gm().player->attackSpeed, 10.0f + 0.66f);   // 6.6 % of the base speed 10
+    ASSERT_NE(gm().player->myWingObject(), nullptr);
+    EXPECT_EQ(user().GetWingModelPath(), GameDataBase::instance().GetArtifact(2)->modelPath);
+    EXPECT_EQ(Saved().equip_wing, 51);
+
+    // An artifact id in the same slot still reads as that artifact (stored records and the
+    // artifact popup are unchanged).
+    user().EquipWing(3);
+    gm().player->UpdatePlayerProperty();
+    EXPECT_EQ(user().GetAddAtkSpeed(), 6);
+    EXPECT_EQ(user().GetWingModelPath(), GameDataBase::instance().GetArtifact(3)->modelPath);
+    hud().UpdateUI();
+    ASSERT_NE(ui::FindObject(Row(4, "EquipButton")), nullptr);   // the item wing is off again
+    Click(Row(4, "EquipButton"));
+    EXPECT_EQ(user().GetEquipIndex(Kind::WING), 51);
+    Click(Row(4, "UnequipButton"));
+    EXPECT_EQ(user().GetEquipIndex(Kind::WING), -1);
+    EXPECT_EQ(gm().player->myWingObject(), nullptr);
+    EXPECT_FLOAT_EQ(gm().player->attackSpeed, 10.0f);
+}
+
+// Each sword's name says what its look is: a spear is a 창, an axe a 도끼, and so on.
+TEST(ItemNames, EverySwordIsNamedForTheWeaponItShows) {
+    gametest::ShippedContent content;
+    engine::Engine engine(engine::EngineOptions::Headless(1.0 / 60.0, 1));
+    engine.LoadScene([](engine::Scene& scene) { scene.CreateGameObject("GameDataBase").AddComponent<GameDataBase>(); });
+    FillGameDataBase(GameDataBase::instance());
+    const std::pair<const char*, const char*> kinds[] = {{"Spear", "창"}, {"Axe", "도끼"}, {"Staff", "지팡이"},
+                                                         {"Hammer", "망치"}, {"Katana", "카타나"}, {"Sword", "검"}};
+    int checked = 0;
+    for (const ItemDB* row : GameDataBase::instance().GetItemsCategory("sword")) {
+        const std::string& model = WeaponDataScriptAble::instance()->GetWeapon(row->modelIndex).weaponModel;
+        for (auto [kind, noun] : kinds) {
+            if (model.find(kind) == std::string::npos) continue;
+            EXPECT_TRUE(row->name.ends_with(std::string(" ") + noun)) << row->name << " shows " << model;
+            ++checked;
+            break;
+        }
+    }
+    EXPECT_EQ(checked, 15);
+}
+
+// A damaged or hand-edited record: negative copies, a level past 100, an unknown item id. The
+// inventory shows it and refuses every operation on it without a crash, and nothing is made.
+TEST_F(InventoryTest, ADamagedRecordNeverCrashesAndNeverMakesGoldOrItems) {
+    {
+        auto& list = user().userInfo().invenItemList;
+        list.insert(list.begin(), std::make_shared<InvenItem>(InvenItem{"sword", 999, 5, 50, true}));   // unknown id
+        Entry(2).stockCount = -7;
+        Entry(2).isVisible = true;
+        Entry(3).enchatCount = 150;
+        Entry(3).stockCount = 3;
+        Entry(3).isVisible = true;
+        Entry(4).enchatCount = -4;
+        Entry(4).stockCount = 1;
+        Entry(4).isVisible = true;
+        user().userInfo().equip_weapon = 999;
+    }
+    // A stored record with negative numbers is refused when it is read (it goes on from the backup);
+    // the level past 100 and the unknown id read as they are. The record in play holds all of them.
+    SetGold(BigInteger(1000000000));
+    Open();
+    ASSERT_EQ(popup().invenList.size(), 15u);
+    struct Held {
+        int itemIndex, stock, level;
+    };
+    auto snapshot = [] {
+        std::vector<Held> held;
+        for (const auto& e : user().userInfo().invenItemList) held.push_back({e->itemIndex, e->stockCount, e->enchatCount});
+        return held;
+    };
+    const std::vector<Held> before = snapshot();
+    const BigInteger goldBefore = user().gold();
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        ShowRow(row);
+        for (const char* control : {"LevelUpButton", "MergeButton", "MergeAllButton", "EquipButton", "UnequipButton"}) {
+            engine::GameObject* object = ui::FindObject(Row(row, control));
+            if (object && ui::IsClickable(*object)) Click(Row(row, control));
+            InvenItemCellView& cell = Cell(row);
+            if (std::string_view(control) == "LevelUpButton") cell.TryLevelUp();
+            if (std::string_view(control) == "MergeAllButton") cell.TryAllItemUpgrade();
+            if (std::string_view(control) == "EquipButton") cell.Equip();
+        }
+        Hold(Row(row, "LevelUpButton"), 1.2);
+    }
+    // Nothing was made: no copies, no gold. Only the sound entry of the four (item 2, a level of its
+    // own, even with a negative count) may have been bought levels; the others kept theirs.
+    const std::vector<Held> now = snapshot();
+    EXPECT_LE(user().gold(), goldBefore);
+    ASSERT_EQ(now.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(now[i].stock, before[i].stock) << before[i].itemIndex;
+        if (before[i].itemIndex != 2) {
+            EXPECT_EQ(now[i].level, before[i].level) << before[i].itemIndex;
+        }
+    }
+    EXPECT_EQ(user().itemUpgradeCount(), 0);
+    EXPECT_EQ(user().itemEnchantCount(), user().GetInvenItem(2)->enchatCount - 1);
 }
 
 }  // namespace

@@ -508,3 +508,42 @@ TEST_F(UserRecord, ParseStoredRecordSaysWhatAStoredTextIs) {
     }
     EXPECT_EQ(ParseStoredRecord(SAMPLE).record.ToJson(), SAMPLE);
 }
+
+TEST_F(UserRecord, ASaveTheStoreRefusesIsSaidOnScreenAndTriedAgainUntilItWorks) {
+    enginetest::TempDir dir;
+    const std::string file = dir.File("prefs.sqlite3");
+    {
+        auto writable = engine::KeyValueStore::Open(file);
+        ASSERT_TRUE(writable) << writable.error;
+        writable.store->SetString(KEY, SAMPLE);
+    }
+    auto readOnly = engine::KeyValueStore::Open(file, {.readOnly = true});
+    ASSERT_TRUE(readOnly) << readOnly.error;
+    engine::Prefs::Use(readOnly.store.get());
+    engine::LogCapture log;
+    UserDataManager& u = user();
+    u.AddMonsterKill();
+    EXPECT_FALSE(u.SaveData());
+    EXPECT_TRUE(u.saveFailing());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "the game cannot save: "));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Error notice: 저장할 수 없습니다."));
+    // Retried every second, the notice not shown again at once.
+    engine.RunFor(3.5);
+    EXPECT_GE(u.failedSaves(), 3);
+    EXPECT_EQ(log.Count(LogLevel::Info, "Error notice: 저장할 수 없습니다."), 1);
+
+    // A scene reload (a new manager) goes on from the progress the store did not take.
+    UserDataManager& again = Restart();
+    EXPECT_EQ(again.GetMonsterKillCount(), 322);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "the store has not taken yet"));
+
+    // The store takes writes again: the next retry stores the progress, with no save asked for.
+    auto writable = engine::KeyValueStore::Open(file);
+    ASSERT_TRUE(writable) << writable.error;
+    engine::Prefs::Use(writable.store.get());
+    engine.RunFor(1.2);
+    EXPECT_FALSE(again.saveFailing());
+    EXPECT_EQ(nlohmann::json::parse(writable.store->GetString(KEY))["killMonsterCount"], 322);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "the game saves again"));
+    engine::Prefs::Use(store.get());
+}

@@ -89,7 +89,7 @@ TEST_F(MainSceneTest, TheBossTimesOutBackToOrdinaryMonsters) {
     EXPECT_EQ(Label("Hud/KillCounter"), "<color=red>0</color> / 10");
 }
 
-TEST_F(MainSceneTest, ABossKillPaysItsRubiesOnlyTheFirstTimeAndOnlyWhenThePopupIsLeft) {
+TEST_F(MainSceneTest, ABossKillPaysItsRubiesOnlyTheFirstTimeAndCreditsItsRewardAtTheKill) {
     Play();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -108,13 +108,13 @@ TEST_F(MainSceneTest, ABossKillPaysItsRubiesOnlyTheFirstTimeAndOnlyWhenThePopupI
         Frames(30);
         EXPECT_FALSE(monster().gameObject().activeSelf());  // no monster while the popup is open
 
+        // Credited at the kill (and saved with the clear); leaving pays nothing more.
         const BigInteger gold = user().gold();
-        const BigInteger won = result().resultMoneyValue();
-        EXPECT_EQ(user().ruby(), rubies);
+        EXPECT_EQ(user().ruby(), rubies + (round == 0 ? 50 : 0));
         Click("BossResultPopup/Panel/Buttons/AgainButton");
         EXPECT_FALSE(result().isShown());
         EXPECT_EQ(user().ruby(), rubies + (round == 0 ? 50 : 0));
-        EXPECT_EQ(user().gold(), gold + won);
+        EXPECT_EQ(user().gold(), gold);
         EXPECT_EQ(user().currentStageIndex(), 0);
         EXPECT_FALSE(monster().isBossMob);
     }
@@ -152,7 +152,7 @@ TEST_F(MainSceneTest, TheRewardedVideoPaysThirtyTimesOrFallsBackToThePlainReward
         {true, engine::VideoResult::Finished, 30, "", true},
         {true, engine::VideoResult::Skipped, 1, "광고가 skip되었습니다.", true},
         {true, engine::VideoResult::Failed, 1, "광고시청이 실패하였니다.", true},
-        {false, engine::VideoResult::Finished, 0, "광고가 준비되지 않았습니다.", false},
+        {false, engine::VideoResult::Finished, 1, "광고가 준비되지 않았습니다.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.outcome) * 2 + c.ready);
@@ -164,8 +164,8 @@ TEST_F(MainSceneTest, TheRewardedVideoPaysThirtyTimesOrFallsBackToThePlainReward
         KillOrdinaryMonsters(10);
         ASSERT_TRUE(WaitReady());
         Click("Hud/BossButton");
-        KillNow();
         const BigInteger gold = user().gold();
+        KillNow();
         const BigInteger won = result().resultMoneyValue();
         engine::LogCapture log;
         Click("BossResultPopup/Panel/Buttons/AdButton");
@@ -175,7 +175,7 @@ TEST_F(MainSceneTest, TheRewardedVideoPaysThirtyTimesOrFallsBackToThePlainReward
         }
         EXPECT_EQ(user().gold(), gold + won * c.factor);
         EXPECT_EQ(user().currentStageIndex(), c.movesOn ? 1 : 0);
-        EXPECT_EQ(user().ruby(), c.movesOn ? 50 : 0);
+        EXPECT_EQ(user().ruby(), 50);   // credited at the kill
         if (!c.movesOn) {
             EXPECT_TRUE(result().isShown());
         }

@@ -1,7 +1,7 @@
-#include "engine/assets/ObjectPool.h"
+#include "engine/ui/ObjectPool.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 #include "engine/time/Tween.h"
 #include "engine/ui/RectTransform.h"
@@ -11,10 +11,10 @@
 namespace engine {
 namespace {
 
-std::vector<Ref<SpawnPool>>& Registry() {
-    static std::vector<Ref<SpawnPool>> pools;
-    return pools;
-}
+// The pools of one engine, in the order they were made (kept in the engine).
+struct EnginePools {
+    std::vector<Ref<SpawnPool>> pools;
+};
 
 // Tweens aimed at the object, its components or anything under it.
 void KillTweensUnder(GameObject& go) {
@@ -26,7 +26,7 @@ void KillTweensUnder(GameObject& go) {
 }  // namespace
 
 SpawnPool::SpawnPool() {
-    auto& pools = Registry();
+    auto& pools = gameObject().scene().system().context().registries.Get<EnginePools>().pools;
     std::erase_if(pools, [](const Ref<SpawnPool>& p) { return !p.IsAlive(); });
     pools.emplace_back(this);
 }
@@ -200,13 +200,14 @@ void SpawnPool::Update() {
 }
 
 SpawnPool* PoolManager::Pools(std::string_view name) {
-    Engine* engine = Engine::currentOrNull();
-    auto& pools = Registry();
-    for (std::size_t i = pools.size(); i-- > 0;) {
-        SpawnPool* pool = pools[i].get();
-        if (!pool || pool->destroyRequested()) continue;
-        if (engine && &pool->gameObject().scene().system().engine() != engine) continue;
-        if (pool->effectiveName() == name) return pool;
+    EngineContext* engine = EngineContext::current();
+    if (const EnginePools* kept = engine ? engine->registries.Find<EnginePools>() : nullptr) {
+        const auto& pools = kept->pools;
+        for (std::size_t i = pools.size(); i-- > 0;) {
+            SpawnPool* pool = pools[i].get();
+            if (!pool || pool->destroyRequested()) continue;
+            if (pool->effectiveName() == name) return pool;
+        }
     }
     Log::Error("No object pool named \"{}\" in the scene", name);
     return nullptr;

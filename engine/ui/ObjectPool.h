@@ -29,8 +29,8 @@
 // Spawning and despawning kept instances allocate nothing once the pool has seen its largest number
 // of instances. Instances are ordinary scene objects: a scene load destroys them with the pool.
 //
-// PoolManager::Pools(name)   the pool of that name in the running engine's scenes, or nullptr with a
-//                            logged error
+// PoolManager::Pools(name)   the pool of that name in the running engine's scenes (the newest
+//                            first), or nullptr with a logged error
 // PoolManager::Create(scene, name)   a new object with a SpawnPool of that name
 #pragma once
 

@@ -1,9 +1,8 @@
-#include "engine/time/Routine.h"
+#include "engine/core/Routine.h"
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/EngineContext.h"
 #include "engine/log/Log.h"
-#include "engine/runtime/Engine.h"
-#include "engine/time/Time.h"
 
 #include <atomic>
 
@@ -48,8 +47,8 @@ void WaitUntil::await_suspend(Routine::Handle h) const noexcept { SuspendOn(h, W
 void WaitWhile::await_suspend(Routine::Handle h) const noexcept { SuspendOn(h, WaitKind::While, 0.0, &predicate); }
 
 bool RoutineHandle::IsRunning() const {
-    Engine* engine = Engine::currentOrNull();
-    return engine && engine->routines().IsRunning(*this);
+    EngineContext* engine = EngineContext::current();
+    return engine && engine->routines->IsRunning(*this);
 }
 
 RoutineScheduler::RoutineScheduler(const TimeState& time) : time_(time) {}

@@ -1,0 +1,346 @@
+#include "server/db/Database.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <utility>
+
+namespace server::db {
+
+std::string StoragePath(const DbPath& path) {
+    std::string s = "d";
+    for (const std::string& key : path.keys) {
+        s += '/';
+        s += key;
+    }
+    return s;
+}
+
+std::string IndexName(const DbPath& list, std::string_view child) {
+    std::string name = StoragePath(list);
+    name += "/|";
+    name += child;
+    return name;
+}
+
+storage::SortKey SortKeyOf(const nlohmann::json& value) {
+    using storage::SortKey;
+    if (value.is_null()) return {SortKey::Missing, 0, {}};
+    if (value.is_boolean()) return {value.get<bool>() ? SortKey::True : SortKey::False, 0, {}};
+    if (value.is_number()) return {SortKey::Number, value.get<double>(), {}};
+    if (value.is_string()) return {SortKey::Text, 0, value.get<std::string>()};
+    return {SortKey::Object, 0, {}};
+}
+
+namespace {
+
+struct Refused {
+    Error error;
+};
+
+Error Denied(const Database::Uid& uid) {
+    if (!uid) return {401, "Permission denied: this needs the token of a signed-in user (auth=TOKEN)"};
+    return {403, "Permission denied"};
+}
+
+// Every key of the value is one a path can hold.
+bool KeysValid(const nlohmann::json& value, std::string& bad) {
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items()) {
+            if (!IsValidKey(key)) {
+                bad = key.substr(0, 64);
+                return false;
+            }
+            if (!KeysValid(child, bad)) return false;
+        }
+    } else if (value.is_array()) {
+        for (const auto& child : value)
+            if (!KeysValid(child, bad)) return false;
+    }
+    return true;
+}
+
+bool HasData(const nlohmann::json& value) {
+    if (value.is_null()) return false;
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items())
+            if (HasData(child)) return true;
+        return false;
+    }
+    if (value.is_array()) {
+        for (const auto& child : value)
+            if (HasData(child)) return true;
+        return false;
+    }
+    return true;
+}
+
+void Flatten(storage::Writer& w, std::string& path, const nlohmann::json& value) {
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items()) {
+            const std::size_t n = path.size();
+            path += '/';
+            path += key;
+            Flatten(w, path, child);
+            path.resize(n);
+        }
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const std::size_t n = path.size();
+            path += '/';
+            path += std::to_string(i);
+            Flatten(w, path, value[i]);
+            path.resize(n);
+        }
+    } else if (!value.is_null()) {
+        w.SetLeaf(path, value.dump());
+    }
+}
+
+// The value of the leaves at and below `base` (null when there are none).
+nlohmann::json Build(const std::vector<storage::Leaf>& leaves, std::string_view base) {
+    nlohmann::json root;
+    for (const storage::Leaf& leaf : leaves) {
+        nlohmann::json value = nlohmann::json::parse(leaf.value, nullptr, false);
+        if (value.is_discarded()) continue;
+        if (leaf.path.size() == base.size()) {
+            root = std::move(value);
+            continue;
+        }
+        nlohmann::json* node = &root;
+        std::string_view rest = std::string_view(leaf.path).substr(base.size() + 1);
+        while (true) {
+            const std::size_t slash = rest.find('/');
+            std::string key(rest.substr(0, slash));
+            if (!node->is_object()) *node = nlohmann::json::object();
+            node = &(*node)[key];
+            if (slash == std::string_view::npos) break;
+            rest.remove_prefix(slash + 1);
+        }
+        *node = std::move(value);
+    }
+    return root;
+}
+
+std::size_t Bucket(const DbPath& path) { return std::hash<std::string>{}(path.keys.front()) % 64; }
+
+}  // namespace
+
+Database::Database(storage::Storage& storage, rules::Rules rules) : storage_(storage), rules_(std::move(rules)) {}
+
+std::atomic<std::uint64_t>& Database::Generation(const DbPath& path) {
+    return path.keys.empty() ? anyGeneration_ : generations_[Bucket(path)];
+}
+
+void Database::Bump(const std::vector<Location>& locations) {
+    for (const Location& l : locations) {
+        if (l.path.keys.empty()) {
+            for (auto& g : generations_) g.fetch_add(1);
+        } else {
+            generations_[Bucket(l.path)].fetch_add(1);
+        }
+    }
+    anyGeneration_.fetch_add(1);
+}
+
+Result<std::string> Database::Get(const DbPath& path, const Query& query, const Uid& uid) {
+    if (!rules_.CanRead(path, uid)) {
+        Error e = Denied(uid);
+        return Result<std::string>::Fail(e.status, e.message);
+    }
+    if (query.ordered()) return Ordered(path, query);
+    nlohmann::json value;
+    const std::string base = StoragePath(path);
+    storage_.Read([&](storage::Reader& r) { value = Build(r.Subtree(base), base); });
+    return {value.dump(), std::nullopt};
+}
+
+Result<std::string> Database::Ordered(const DbPath& path, const Query& query) {
+    const auto& indexes = rules_.IndexesAt(path);
+    bool declared = false;
+    for (const std::string& c : indexes) declared = declared || c == *query.orderBy;
+    if (!declared)
+        return Result<std::string>::Fail(400, "Index not defined, add \".indexOn\": \"" + *query.orderBy +
+                                                  "\", for path \"/" + path.Text() + "\", to the rules");
+    const std::string cacheKey = path.Text() + "?" + query.Canonical();
+    std::atomic<std::uint64_t>& generation = Generation(path);
+    auto lookup = [&]() -> std::shared_ptr<const std::string> {
+        std::lock_guard lock(cacheMutex_);
+        auto it = cache_.find(cacheKey);
+        if (it != cache_.end() && it->second.generation == generation.load()) return it->second.text;
+        return nullptr;
+    };
+    if (auto hit = lookup()) return {*hit, std::nullopt};
+    // One reader fills the entry while the others wait for it.
+    std::lock_guard compute(computeMutex_);
+    if (auto hit = lookup()) return {*hit, std::nullopt};
+    const std::uint64_t seen = generation.load();
+
+    storage::IndexRange range;
+    if (query.equalTo) range.from = range.to = SortKeyOf(*query.equalTo);
+    if (query.startAt) range.from = SortKeyOf(*query.startAt);
+    if (query.endAt) range.to = SortKeyOf(*query.endAt);
+    if (query.limitToFirst) range.limit = *query.limitToFirst;
+    if (query.limitToLast) {
+        range.limit = *query.limitToLast;
+        range.fromEnd = true;
+    }
+    nlohmann::ordered_json result = nlohmann::ordered_json::object();
+    const std::string index = IndexName(path, *query.orderBy);
+    storage_.Read([&](storage::Reader& r) {
+        for (const std::string& key : r.Range(index, range)) {
+            const std::string base = StoragePath(path.Child(key));
+            nlohmann::json entry = Build(r.Subtree(base), base);
+            if (!entry.is_null()) result[key] = nlohmann::ordered_json::parse(entry.dump());
+        }
+    });
+    auto text = std::make_shared<const std::string>(result.dump());
+    {
+        std::lock_guard lock(cacheMutex_);
+        if (cache_.size() > 256) cache_.clear();
+        cache_[cacheKey] = Cached{seen, text};
+    }
+    return {*text, std::nullopt};
+}
+
+Result<std::string> Database::Put(const DbPath& path, const nlohmann::json& value, const Uid& uid) {
+    return Write(path, {Location{path, &value}}, uid, true, value.dump());
+}
+
+Result<std::string> Database::Delete(const DbPath& path, const Uid& uid) {
+    static const nlohmann::json kNull;
+    return Write(path, {Location{path, &kNull}}, uid, true, "null");
+}
+
+Result<std::string> Database::Patch(const DbPath& path, const nlohmann::json& children, const Uid& uid) {
+    if (!children.is_object()) return Result<std::string>::Fail(400, "an update is a JSON object of the children to set");
+    std::vector<Location> locations;
+    for (const auto& [key, child] : children.items()) {
+        // A key may name a deeper child ("a/b"), as one update of several places.
+        DbPath at = path;
+        std::string_view rest = key;
+        while (true) {
+            const std::size_t slash = rest.find('/');
+            std::string k(rest.substr(0, slash));
+            if (!IsValidKey(k)) return Result<std::string>::Fail(400, "the update names a key a path cannot hold");
+            at.keys.push_back(std::move(k));
+            if (slash == std::string_view::npos) break;
+            rest.remove_prefix(slash + 1);
+        }
+        locations.push_back({std::move(at), &child});
+    }
+    // No location may lie inside another one of the same update.
+    for (std::size_t i = 0; i < locations.size(); ++i)
+        for (std::size_t j = 0; j < locations.size(); ++j) {
+            const auto& a = locations[i].path.keys;
+            const auto& b = locations[j].path.keys;
+            if (i != j && a.size() < b.size() && std::equal(a.begin(), a.end(), b.begin()))
+                return Result<std::string>::Fail(400, "the update names a place and a place inside it");
+        }
+    return Write(path, std::move(locations), uid, true, children.dump());
+}
+
+nlohmann::json Database::AdminRead(const DbPath& path) {
+    nlohmann::json value;
+    const std::string base = StoragePath(path);
+    storage_.Read([&](storage::Reader& r) { value = Build(r.Subtree(base), base); });
+    return value;
+}
+
+Result<std::string> Database::AdminPut(const DbPath& path, const nlohmann::json& value) {
+    return Write(path, {Location{path, &value}}, std::nullopt, false, value.dump());
+}
+
+Result<std::string> Database::Write(const DbPath& at, std::vector<Location> locations, const Uid& uid, bool checkRules,
+                                    std::string reply) {
+    using R = Result<std::string>;
+    std::vector<rules::UniqueClaim> claims;
+    for (const Location& l : locations) {
+        if (checkRules && !rules_.CanWrite(l.path, uid)) {
+            Error e = Denied(uid);
+            return R::Fail(e.status, e.message);
+        }
+        std::string bad;
+        if (!KeysValid(*l.value, bad)) return R::Fail(400, "the value holds a key a path cannot hold");
+        if (checkRules) {
+            if (auto why = rules_.Validate(l.path, *l.value, claims)) return R::Fail(400, *why);
+        }
+    }
+    try {
+        storage_.Write([&](storage::Writer& w) {
+            for (const rules::UniqueClaim& claim : claims) {
+                storage::IndexRange same;
+                same.from = same.to = SortKeyOf(claim.value);
+                same.limit = 2;
+                for (const std::string& key : w.Range(IndexName(claim.list, claim.child), same))
+                    if (key != claim.entry)
+                        throw Refused{{409, "\"" + claim.child + "\" is already taken by another entry"}};
+            }
+            // A leaf above the written place stops being a leaf (the place becomes its child).
+            std::string ancestor = "d";
+            w.DeleteLeaf(ancestor);
+            for (const std::string& key : at.keys) {
+                ancestor += '/';
+                ancestor += key;
+                w.DeleteLeaf(ancestor);
+            }
+            std::set<std::pair<std::size_t, std::string>> touched;   // entries of indexed lists: (depth, key)
+            std::vector<std::pair<DbPath, std::string>> entries;
+            for (const Location& l : locations) {
+                std::string base = StoragePath(l.path);
+                if (l.path.keys.size() > at.keys.size() + 1) {
+                    std::string mid = StoragePath(at);
+                    for (std::size_t i = at.keys.size(); i + 1 < l.path.keys.size(); ++i) {
+                        mid += '/';
+                        mid += l.path.keys[i];
+                        w.DeleteLeaf(mid);
+                    }
+                }
+                w.DeleteSubtree(base);
+                Flatten(w, base, *l.value);
+                // Lists above the place: the entry the place lies in changes.
+                DbPath list;
+                for (std::size_t i = 0; i < l.path.keys.size(); ++i) {
+                    if (!rules_.IndexesAt(list).empty()) {
+                        if (touched.insert({i, StoragePath(list) + "/" + l.path.keys[i]}).second)
+                            entries.emplace_back(list, l.path.keys[i]);
+                    }
+                    list.keys.push_back(l.path.keys[i]);
+                }
+                // Lists at and below the place: built again from the new value.
+                if (!rules_.MayIndexBelow(l.path)) continue;
+                w.IndexClearBelow(base);
+                rules_.ForEachIndexedList(l.path, *l.value,
+                                          [&](const DbPath& indexed, const nlohmann::json& value,
+                                              const std::vector<std::string>& children) {
+                                              for (const auto& [key, entry] : value.items()) {
+                                                  if (!HasData(entry)) continue;
+                                                  for (const std::string& c : children) {
+                                                      const bool has = entry.is_object() && entry.contains(c);
+                                                      w.IndexPut(IndexName(indexed, c), key,
+                                                                 SortKeyOf(has ? entry[c] : nlohmann::json()));
+                                                  }
+                                              }
+                                          });
+            }
+            for (const auto& [list, key] : entries) {
+                const std::string base = StoragePath(list.Child(key));
+                const nlohmann::json entry = Build(w.Subtree(base), base);
+                for (const std::string& c : rules_.IndexesAt(list)) {
+                    if (!HasData(entry)) {
+                        w.IndexDelete(IndexName(list, c), key);
+                    } else {
+                        const bool has = entry.is_object() && entry.contains(c);
+                        w.IndexPut(IndexName(list, c), key, SortKeyOf(has ? entry[c] : nlohmann::json()));
+                    }
+                }
+            }
+        });
+    } catch (const Refused& refused) {
+        return R::Fail(refused.error.status, refused.error.message);
+    }
+    Bump(locations);
+    return {std::move(reply), std::nullopt};
+}
+
+}  // namespace server::db

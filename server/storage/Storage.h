@@ -1,0 +1,78 @@
+// The one small interface the JSON database stands on. A backend keeps two things:
+//   - leaves: the scalar values of the tree by their full path ("d/rank/UID/score" -> "120"), the
+//     value as JSON text; a subtree is every leaf at or below a path;
+//   - indexes: for a named index ("d/rank/|score"), one entry per child key with the sort key of
+//     that child's value, read back as key ranges in sort order.
+// What a path means, how objects are split into leaves, which index a write touches and what the
+// rules allow all live above this, in server/db/. A backend only stores and reads back, and makes
+// each Write one atomic transaction.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace server::storage {
+
+// How an index orders values: by kind first (missing < false < true < numbers < texts < objects),
+// then by number or text; entries with equal values follow their keys.
+struct SortKey {
+    enum Kind : int { Missing = 0, False = 1, True = 2, Number = 3, Text = 4, Object = 5 };
+    int kind = Missing;
+    double number = 0;
+    std::string text;
+};
+
+struct Leaf {
+    std::string path;
+    std::string value;   // JSON text of a scalar
+};
+
+struct IndexRange {
+    std::optional<SortKey> from;   // inclusive; none: from the first entry
+    std::optional<SortKey> to;     // inclusive; none: to the last entry
+    std::size_t limit = 0;         // 0: no limit
+    bool fromEnd = false;          // the limit counts from the last entry (the keys still come ascending)
+};
+
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A consistent view of the store.
+class Reader {
+public:
+    virtual ~Reader() = default;
+    // The leaf at `path` and every leaf below it, in path order.
+    virtual std::vector<Leaf> Subtree(std::string_view path) = 0;
+    // The keys of `index` whose sort keys fall in the range, ascending.
+    virtual std::vector<std::string> Range(std::string_view index, const IndexRange& range) = 0;
+};
+
+// Reads inside a write see the write's own changes.
+class Writer : public Reader {
+public:
+    virtual void DeleteSubtree(std::string_view path) = 0;
+    virtual void DeleteLeaf(std::string_view path) = 0;   // only the leaf at `path`, not below it
+    virtual void SetLeaf(std::string_view path, std::string_view value) = 0;
+    virtual void IndexPut(std::string_view index, std::string_view key, const SortKey& sort) = 0;
+    virtual void IndexDelete(std::string_view index, std::string_view key) = 0;
+    // Removes every index whose name starts with `path` + "/" (the indexes of lists at or below it).
+    virtual void IndexClearBelow(std::string_view path) = 0;
+};
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+    // Runs `body` on a consistent view; safe from any number of threads at once.
+    virtual void Read(const std::function<void(Reader&)>& body) = 0;
+    // Runs `body` as one transaction: all of it is stored, or (when it throws) none of it.
+    virtual void Write(const std::function<void(Writer&)>& body) = 0;
+};
+
+}  // namespace server::storage
