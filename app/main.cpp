@@ -29,7 +29,10 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -42,7 +45,15 @@ struct CommonOptions {
 // The settings and the content: prints the one reason the game cannot start and returns false.
 bool PrepareContent(const CommonOptions& o, engine::Settings& settings) {
     if (!o.dataDir.empty()) engine::Paths::SetDataDir(o.dataDir);
-    if (!o.config.empty()) engine::Paths::SetConfigFile(o.config);
+    if (!o.config.empty()) {
+        // A settings file the player names must be there (the default one may be missing).
+        std::error_code ec;
+        if (!std::filesystem::exists(o.config, ec)) {
+            fmt::print(stderr, "myriad: cannot start: the settings file '{}' named by --config does not exist\n", o.config);
+            return false;
+        }
+        engine::Paths::SetConfigFile(o.config);
+    }
 
     if (auto error = settings.Load(engine::Paths::ConfigFile())) {
         fmt::print(stderr, "myriad: cannot start: {}\n", *error);
@@ -93,6 +104,24 @@ int Check(const CommonOptions& o) {
     return CheckSave(engine::Paths::DataDir()) == 0 ? 0 : 2;
 }
 
+// The command named on the line, when it is none of the app's: the first word that is neither an
+// option nor the value of one of the common options.
+std::optional<std::string> UnknownCommand(const CLI::App& app, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--assets" || a == "--data-dir" || a == "--config") {
+            ++i;
+            continue;
+        }
+        if (a.starts_with("-")) continue;
+        for (const CLI::App* sub : app.get_subcommands({})) {
+            if (sub->check_name(std::string(a))) return std::nullopt;
+        }
+        return std::string(a);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,7 +145,14 @@ int main(int argc, char** argv) {
 
     SimOptions simOptions;
     CLI::App* sim = AddSimCommand(app, simOptions);
+    app.set_version_flag("--version", "myriad " MYRIAD_VERSION);
 
+    if (auto unknown = UnknownCommand(app, argc, argv)) {
+        std::string names;
+        for (const CLI::App* sub : app.get_subcommands({})) names += (names.empty() ? "" : ", ") + sub->get_name();
+        fmt::print(stderr, "myriad: there is no command '{}' (the commands: {}; see myriad --help)\n", *unknown, names);
+        return 1;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
