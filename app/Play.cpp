@@ -80,11 +80,12 @@ int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn&
 
     engine::Prefs::Use(store.get());
     {
+        PlatformServices services;   // outlives the engine
+        services.rewardedVideo = std::make_shared<engine::ScreenRewardedVideo>(GameVideoScreen());
         engine::EngineOptions eo;   // the real clock
         eo.backend = std::move(backend);
-        eo.rewardedVideo = std::make_unique<engine::ScreenRewardedVideo>(GameVideoScreen());
         engine::Engine engine(std::move(eo));
-        engine.LoadScene([](engine::Scene& scene) { BuildMainScene(scene); });
+        engine.LoadScene([&services](engine::Scene& scene) { BuildMainScene(scene, services); });
         engine.Run();
         // The window closed (or the game quit): what the periodic saves have not written yet.
         SaveOnApplicationQuit();

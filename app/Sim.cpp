@@ -457,13 +457,14 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     std::int64_t done = 0;
     double wall = 0.0;
     {
-        engine::EngineOptions engineOptions = engine::EngineOptions::Headless(FRAME_SECONDS, plan.seed);
-        auto videos = std::make_unique<engine::ScriptedRewardedVideo>();
+        PlatformServices services;   // outlives the engine
+        auto videos = std::make_shared<engine::ScriptedRewardedVideo>();
         if (plan.video) {
             videos->placements = {"stageClear"};
             videos->outcome = *plan.video;
         }
-        engineOptions.rewardedVideo = std::move(videos);
+        services.rewardedVideo = std::move(videos);
+        engine::EngineOptions engineOptions = engine::EngineOptions::Headless(FRAME_SECONDS, plan.seed);
         engineOptions.present = options.present;  // without --present nothing is drawn or heard
         engineOptions.simulateParticles = false;   // nothing is drawn; particles change nothing else
         engine::Engine engine(std::move(engineOptions));
@@ -482,7 +483,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         const auto start = std::chrono::steady_clock::now();
         double lastDraw = -PROGRESS_EVERY;
         const float saveDelay = plan.saveDelay;
-        engine.LoadScene([saveDelay](engine::Scene& scene) { BuildMainScene(scene, {.saveDelay = saveDelay}); });
+        engine.LoadScene([&services, saveDelay](engine::Scene& scene) { BuildMainScene(scene, services, {.saveDelay = saveDelay}); });
         const int heartbeat =
             options.heartbeat.empty() ? -1 : ::open(options.heartbeat.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (!options.heartbeat.empty() && heartbeat < 0) {
