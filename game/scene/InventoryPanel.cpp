@@ -24,7 +24,7 @@ namespace ui = engine::ui;
 namespace {
 
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.66f};
-constexpr Color kPanel{0.10f, 0.12f, 0.17f, 0.97f};
+constexpr Color kPanel{0.10f, 0.12f, 0.17f, 1.0f};   // opaque: the dim is not drawn under it
 constexpr Color kRow{1.0f, 1.0f, 1.0f, 0.06f};
 constexpr Color kTitle = Color::FromBytes(255, 208, 92);
 constexpr Color kBody{0.92f, 0.93f, 0.96f, 1.0f};
@@ -221,13 +221,37 @@ engine::Template InvenCellTemplate() {
 }  // namespace
 
 InvenPopup& BuildInventoryPopup(engine::GameObject& canvas, UIManager& ui) {
-    engine::Image& root = ui::MakeImage(canvas, "InventoryPopup", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}}, kDim);
-    engine::GameObject& panelObject = ui::MakeImage(root.gameObject(), "Panel", {.size = {1500.0f, 1010.0f}}, kPanel).gameObject();
+    // The backdrop takes every touch; its dim is drawn only where the panel does not cover it (four
+    // strips around the panel and its four corners behind it), and the golden rim is four thin lines
+    // along the panel's straight edges: under software GL every pixel blended counts.
+    engine::Image& root = ui::MakeImage(canvas, "InventoryPopup", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}},
+                                        Color{0.0f, 0.0f, 0.0f, 0.0f});
+    constexpr glm::vec2 kPanelSize{1500.0f, 1010.0f};
+    constexpr float kFar = 4000.0f;   // beyond any window's edge
+    auto dim = [&](const char* name, const ui::Layout& layout) {
+        ui::MakeImage(root.gameObject(), name, layout, kDim).raycastTarget = false;
+    };
+    dim("DimTop", {.anchor = Anchor::Center, .pos = {0.0f, kPanelSize.y / 2}, .size = {kFar, kFar}, .pivot = glm::vec2(0.5f, 0.0f)});
+    dim("DimBottom", {.anchor = Anchor::Center, .pos = {0.0f, -kPanelSize.y / 2}, .size = {kFar, kFar}, .pivot = glm::vec2(0.5f, 1.0f)});
+    dim("DimLeft", {.anchor = Anchor::Center, .pos = {-kPanelSize.x / 2, 0.0f}, .size = {kFar, kPanelSize.y}, .pivot = glm::vec2(1.0f, 0.5f)});
+    dim("DimRight", {.anchor = Anchor::Center, .pos = {kPanelSize.x / 2, 0.0f}, .size = {kFar, kPanelSize.y}, .pivot = glm::vec2(0.0f, 0.5f)});
+    constexpr float kCorner = 42.0f;
+    for (int i = 0; i < 4; ++i) {
+        const float sx = (i & 1) ? 1.0f : -1.0f, sy = (i & 2) ? 1.0f : -1.0f;
+        dim("DimCorner", {.anchor = Anchor::Center, .pos = {sx * (kPanelSize.x / 2 - kCorner / 2), sy * (kPanelSize.y / 2 - kCorner / 2)},
+                          .size = {kCorner, kCorner}});
+    }
+    engine::GameObject& panelObject = ui::MakeImage(root.gameObject(), "Panel", {.size = kPanelSize}, kPanel).gameObject();
     engine::Image& panel = *panelObject.GetComponent<engine::Image>();
     ui::Round(panel, 40.0f, 0.12f);
-    auto& rim = panelObject.AddComponent<engine::Outline>();
-    rim.effectColor = Color{1.0f, 0.82f, 0.36f, 0.40f};
-    rim.effectDistance = {2.0f, -2.0f};
+    constexpr Color kRim{1.0f, 0.82f, 0.36f, 0.40f};
+    auto rim = [&](const char* name, const ui::Layout& layout) {
+        ui::MakeImage(panelObject, name, layout, kRim).raycastTarget = false;
+    };
+    rim("RimTop", {.anchor = Anchor::Top, .pos = {0.0f, 1.0f}, .size = {kPanelSize.x - 84.0f, 2.0f}});
+    rim("RimBottom", {.anchor = Anchor::Bottom, .pos = {0.0f, -1.0f}, .size = {kPanelSize.x - 84.0f, 2.0f}});
+    rim("RimLeft", {.anchor = Anchor::Left, .pos = {-1.0f, 0.0f}, .size = {2.0f, kPanelSize.y - 84.0f}});
+    rim("RimRight", {.anchor = Anchor::Right, .pos = {1.0f, 0.0f}, .size = {2.0f, kPanelSize.y - 84.0f}});
     engine::GameObject& p = panelObject;
 
     Caption(p, "Title", {.anchor = Anchor::TopLeft, .pos = {48.0f, -26.0f}, .size = {600.0f, 84.0f}}, "인벤토리", 60.0f, kTitle,
