@@ -92,7 +92,9 @@ the stage being played and best_stage the furthest stage unlocked, both as the s
 them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits.
 --csv FILE: a header and one row per game minute: game_seconds, kills, boss_kills, boss_attempts,
 boss_losses, stage, stage_index, best_stage, gold, ruby, battle_point, fevers, videos, touches (of
-the battlefield), wakes (touches of the sleep screen); the counts are totals since the start.
+the battlefield), wakes (touches of the sleep screen), item_rounds, item_merges, item_equips,
+item_levelups (presses in the inventory) and item_gold (the gold those level-ups cost, as their
+price labels read); the counts are totals since the start.
 saving is ok, recovered (some writes failed, later ones worked), failing (the last writes failed:
 progress was lost) or read-only (nothing could be saved); failed_writes counts the writes the store
 refused. A progress bar is drawn on stderr when stderr is a terminal. Ctrl-C (or SIGTERM) stops the
@@ -317,15 +319,15 @@ void TakeSnapshot(Snapshot& s) {
 
 void WriteCsvHeader(std::ofstream& csv) {
     csv << "game_seconds,kills,boss_kills,boss_attempts,boss_losses,stage,stage_index,best_stage,gold,ruby,"
-           "battle_point,fevers,videos,touches,wakes\n";
+           "battle_point,fevers,videos,touches,wakes,item_rounds,item_merges,item_equips,item_levelups,item_gold\n";
 }
 
 void WriteCsvRow(std::ofstream& csv, std::int64_t frames, const KillTally& tally, const AutoplayCounts& c,
                  const Snapshot& s) {
-    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", frames / FRAMES_PER_SECOND, tally.kills,
+    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{:.0f}\n", frames / FRAMES_PER_SECOND, tally.kills,
                        tally.bossKills, c.bossAttempts, c.bossLosses, StageText(s.stage), s.stage,
                        StageText(s.bestStage), s.gold.ToString(), s.ruby, s.battlePoint, c.fevers, c.videos,
-                       c.touches, c.wakes);
+                       c.touches, c.wakes, c.itemRounds, c.itemMerges, c.itemEquips, c.itemLevelUps, c.itemGold);
     csv.flush();
 }
 
@@ -359,6 +361,9 @@ CLI::App* AddSimCommand(CLI::App& app, SimOptions& o) {
     sim->add_option("--csv", o.csv, "write one row per game minute to this file")->type_name("FILE");
     sim->add_option("--video", o.video, "the rewarded video's outcome: finished, skipped, failed or none (default none)")
         ->type_name("V");
+    sim->add_flag("--present", o.present,
+                  "also run what only serves pictures and sound (camera motion, bone poses, layout, mixing); "
+                  "the game plays the same either way, only slower");
     sim->add_flag("--fresh", o.fresh, "with --data-dir: start from a new save (an old one is moved aside)");
     sim->add_option("--save-delay", o.saveDelay, "seconds of game time between periodic saves (default 10)")->type_name("S");
     sim->add_option("--heartbeat", o.heartbeat,
@@ -441,6 +446,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
             videos->outcome = *plan.video;
         }
         engineOptions.rewardedVideo = std::move(videos);
+        engineOptions.present = options.present;  // without --present nothing is drawn or heard
         engineOptions.simulateParticles = false;   // nothing is drawn; particles change nothing else
         engine::Engine engine(std::move(engineOptions));
         engine::Prefs::Use(store.get());
@@ -518,6 +524,11 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print("gold: {}\n", snapshot.gold.ToString());
     fmt::print("ruby: {}\n", snapshot.ruby);
     fmt::print("battle_point: {}\n", snapshot.battlePoint);
+    const AutoplayCounts& played = player.counts();
+    fmt::print("item_merges: {}\n", played.itemMerges);
+    fmt::print("item_equips: {}\n", played.itemEquips);
+    fmt::print("item_levelups: {}\n", played.itemLevelUps);
+    fmt::print("item_gold: {:.0f}\n", played.itemGold);
     fmt::print("saving: {}\n", readOnly ? "read-only" : failing ? "failing" : failedWrites > 0 ? "recovered" : "ok");
     fmt::print("failed_writes: {}\n", failedWrites);
     std::fflush(stdout);

@@ -34,6 +34,7 @@ struct SimOptions {
     std::string csv;
     std::string video = "none";
     bool fresh = false;
+    bool present = false;    // --present: run the picture and sound work too, as a window would
     std::string saveDelay;   // the periodic save's interval in game seconds ("": the scene's, 10)
     std::string heartbeat;   // a file rewritten every game second with the progress in memory
 };

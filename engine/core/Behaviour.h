@@ -21,6 +21,17 @@
 //
 // Disabling or deactivating a behaviour stops all its routines for good; they do not come back when
 // it is enabled again. An exception escaping a hook is logged as an error and the loop goes on.
+//
+// Each phase calls only the behaviours that have it: a behaviour that does not override FixedUpdate,
+// Update or LateUpdate is called once (the empty hook notes that it has none) and never again.
+//
+// Presentation only: a behaviour whose FixedUpdate, Update and LateUpdate only serve pictures or
+// sound (camera motion, decor, label placement, effects) says so by calling ServesPresentationOnly()
+// in its constructor or Awake. An engine that presents nothing (EngineOptions::present false, the
+// headless sim) then never calls those three; its other hooks and its routines run as always. Only
+// declare it when nothing the game's state reads (a value, a position, a random draw, an event, an
+// activation) comes out of those hooks: a seed must play the same game either way, and the sim test
+// compares the two.
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -47,11 +58,16 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // Not overridden: the loop drops the behaviour from the phase after this first call.
+    virtual void FixedUpdate() { lacksPhase_ |= 1u << 0; }
+    virtual void Update() { lacksPhase_ |= 1u << 1; }
+    virtual void LateUpdate() { lacksPhase_ |= 1u << 2; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+
+    // See "Presentation only" above.
+    void ServesPresentationOnly() { presentationOnly_ = true; }
+    bool servesPresentationOnly() const { return presentationOnly_; }
 
 private:
     friend class detail::SceneAccess;
@@ -62,6 +78,7 @@ private:
     void Sync();
 
     std::int32_t liveIndex_ = -1;   // slot in the scene system's list of running behaviours
+    std::int32_t phaseIndex_[3] = {-1, -1, -1};  // slots in the lists of FixedUpdate, Update, LateUpdate
     std::int32_t startIndex_ = -1;  // slot in the queue of pending Starts
     std::int32_t routineCount_ = 0;
     bool enabled_ = true;
@@ -69,6 +86,8 @@ private:
     bool running_ = false;  // OnEnable ran and OnDisable has not
     bool started_ = false;
     bool inBatch_ = false;  // created inside a build that has not returned yet
+    bool presentationOnly_ = false;
+    std::uint8_t lacksPhase_ = 0;  // bit p: the hook of phase p is the empty one
 };
 
 }  // namespace engine

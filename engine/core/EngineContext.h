@@ -19,6 +19,8 @@
 //   backend     the platform backend (screen size, text input, audio output)
 //   input       the input handlers and the input made by code
 //   inFrame     a frame is running (a scene load then waits for the end of the frame)
+//   present     false when nothing is shown or heard (EngineOptions::present): the picture and sound
+//               work is left out
 //   simulateParticles   false when a run that draws nothing leaves particle effects still
 //   sceneUnloading      called when the active scene has been emptied for a load
 //   registries  registries that belong to this engine alone (the colliders the physics queries see,
@@ -130,6 +132,7 @@ struct EngineContext {
     Backend* backend = nullptr;
     InputHandlers* input = nullptr;
     bool inFrame = false;
+    bool present = true;
     bool simulateParticles = true;
     std::function<void()> sceneUnloading;
     EngineRegistries registries;

@@ -213,12 +213,39 @@ void SceneSystem::SetRunning(Behaviour& b, bool running) {
     if (running) {
         b.liveIndex_ = static_cast<std::int32_t>(live_.size());
         live_.push_back(&b);
+        if (!b.presentationOnly_ || context_->present) {
+            for (int phase = 0; phase < 3; ++phase)
+                if (!(b.lacksPhase_ & (1u << phase))) Link(phase, b);
+        }
         if (!b.started_) QueueStart(b);
-    } else if (b.liveIndex_ >= 0) {
-        live_[static_cast<std::size_t>(b.liveIndex_)] = nullptr;
-        b.liveIndex_ = -1;
-        ++liveHoles_;
+    } else {
+        if (b.liveIndex_ >= 0) {
+            live_[static_cast<std::size_t>(b.liveIndex_)] = nullptr;
+            b.liveIndex_ = -1;
+            ++liveHoles_;
+        }
+        UnlinkAll(b);
     }
+}
+
+void SceneSystem::Link(int phase, Behaviour& b) {
+    std::int32_t& index = b.phaseIndex_[phase];
+    if (index >= 0) return;
+    std::vector<Behaviour*>& items = phases_[phase].items;
+    index = static_cast<std::int32_t>(items.size());
+    items.push_back(&b);
+}
+
+void SceneSystem::Unlink(int phase, Behaviour& b) {
+    std::int32_t& index = b.phaseIndex_[phase];
+    if (index < 0) return;
+    phases_[phase].items[static_cast<std::size_t>(index)] = nullptr;
+    ++phases_[phase].holes;
+    index = -1;
+}
+
+void SceneSystem::UnlinkAll(Behaviour& b) {
+    for (int phase = 0; phase < 3; ++phase) Unlink(phase, b);
 }
 
 void SceneSystem::QueueStart(Behaviour& b) {
@@ -233,6 +260,7 @@ void SceneSystem::Forget(Behaviour& b) {
         b.liveIndex_ = -1;
         ++liveHoles_;
     }
+    UnlinkAll(b);
     if (b.startIndex_ >= 0) {
         startQueue_[static_cast<std::size_t>(b.startIndex_)] = nullptr;
         b.startIndex_ = -1;
@@ -255,41 +283,51 @@ void SceneSystem::StartPhase() {
     startQueue_.clear();
 }
 
-void SceneSystem::FixedUpdatePhase() {
-    const std::size_t n = live_.size();
+// Behaviours that start running during a phase join its list at the end; they are not started yet,
+// so this pass leaves them out, as it leaves out those removed (holes).
+void SceneSystem::RunPhase(int phase, const char* what, void (Behaviour::*hook)()) {
+    std::vector<Behaviour*>& items = phases_[phase].items;
+    const std::size_t n = items.size();
+    const auto lacks = static_cast<std::uint8_t>(1u << phase);
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = live_[i];
-        if (b && b->started_) detail::Guarded("FixedUpdate", *b, [b] { b->FixedUpdate(); });
+        Behaviour* b = items[i];
+        if (!b || !b->started_) continue;
+        detail::Guarded(what, *b, [b, hook] { (b->*hook)(); });
+        if (b->lacksPhase_ & lacks) Unlink(phase, *b);  // the empty hook ran: none of this phase
     }
 }
 
-void SceneSystem::UpdatePhase() {
-    const std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = live_[i];
-        if (b && b->started_) detail::Guarded("Update", *b, [b] { b->Update(); });
-    }
-}
+void SceneSystem::FixedUpdatePhase() { RunPhase(0, "FixedUpdate", &Behaviour::FixedUpdate); }
 
-void SceneSystem::LateUpdatePhase() {
-    const std::size_t n = live_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = live_[i];
-        if (b && b->started_) detail::Guarded("LateUpdate", *b, [b] { b->LateUpdate(); });
-    }
-}
+void SceneSystem::UpdatePhase() { RunPhase(1, "Update", &Behaviour::Update); }
+
+void SceneSystem::LateUpdatePhase() { RunPhase(2, "LateUpdate", &Behaviour::LateUpdate); }
 
 void SceneSystem::CompactLive() {
-    if (liveHoles_ == 0) return;
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < live_.size(); ++r) {
-        if (Behaviour* b = live_[r]) {
-            b->liveIndex_ = static_cast<std::int32_t>(w);
-            live_[w++] = b;
+    if (liveHoles_ != 0) {
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < live_.size(); ++r) {
+            if (Behaviour* b = live_[r]) {
+                b->liveIndex_ = static_cast<std::int32_t>(w);
+                live_[w++] = b;
+            }
         }
+        live_.resize(w);
+        liveHoles_ = 0;
     }
-    live_.resize(w);
-    liveHoles_ = 0;
+    for (int phase = 0; phase < 3; ++phase) {
+        PhaseList& list = phases_[phase];
+        if (list.holes == 0) continue;
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < list.items.size(); ++r) {
+            if (Behaviour* b = list.items[r]) {
+                b->phaseIndex_[phase] = static_cast<std::int32_t>(w);
+                list.items[w++] = b;
+            }
+        }
+        list.items.resize(w);
+        list.holes = 0;
+    }
 }
 
 void SceneSystem::EndOfFrame() {

@@ -206,6 +206,15 @@ private:
     void FreeObject(GameObject& go);
     void DoLoad(SceneBuild build, std::string name);
     void CompactLive();
+    // The behaviours of one phase (holes are null), in the order they started running.
+    struct PhaseList {
+        std::vector<Behaviour*> items;
+        std::size_t holes = 0;
+    };
+    void Link(int phase, Behaviour& b);
+    void Unlink(int phase, Behaviour& b);
+    void UnlinkAll(Behaviour& b);
+    void RunPhase(int phase, const char* what, void (Behaviour::*hook)());
 
     EngineContext* context_;
     std::unique_ptr<Scene> active_;
@@ -213,6 +222,7 @@ private:
 
     std::vector<Behaviour*> live_;  // running behaviours (holes are null)
     std::size_t liveHoles_ = 0;
+    PhaseList phases_[3];  // FixedUpdate, Update, LateUpdate
     std::vector<Behaviour*> startQueue_;
     std::vector<Behaviour*> pendingAwake_;
     std::vector<std::size_t> batchStarts_;

@@ -39,6 +39,7 @@ Engine::Engine(EngineOptions options)
       rewardedVideo_(options.rewardedVideo ? std::move(options.rewardedVideo) : std::make_unique<ScriptedRewardedVideo>()),
       random_(options.seed ? *options.seed : EntropySeed()),
       maxFixedSteps_(std::max(1, options.maxFixedStepsPerFrame)) {
+    context_.present = options.present;
     context_.simulateParticles = options.simulateParticles;
     time_.fixedDeltaTime = options.fixedDeltaTime > 0.0 ? options.fixedDeltaTime : 0.02;
     time_.maximumDeltaTime = options.maximumDeltaTime > 0.0 ? options.maximumDeltaTime : 1.0 / 3.0;
@@ -46,6 +47,7 @@ Engine::Engine(EngineOptions options)
     mainThread_ = std::make_unique<MainThreadQueue>();
     routines_ = std::make_unique<RoutineScheduler>(time_);
     tweens_ = std::make_unique<TweenManager>(time_);
+    tweens_->SetPresenting(options.present);
     context_.engine = this;
     context_.time = &time_;
     context_.random = &random_;

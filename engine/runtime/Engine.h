@@ -61,9 +61,15 @@ struct EngineOptions {
     std::unique_ptr<Backend> backend;  // default: HeadlessBackend
     std::optional<std::uint32_t> seed; // default: from the machine's entropy
     std::unique_ptr<RewardedVideo> rewardedVideo;  // default: a ScriptedRewardedVideo serving nothing
+    // Pictures and sound. A run that shows and plays nothing (the headless simulation) turns this off:
+    // behaviours that only serve pictures or sound (Behaviour::ServesPresentationOnly) get no
+    // FixedUpdate, Update or LateUpdate, particles stay still, and the engine's own parts skip their
+    // picture work (bone poses, layout, tweens marked so, mixing). Whatever the game's state reads
+    // runs either way, so a seed plays the same game with it on or off.
+    bool present = true;
     // Particle effects move their particles every frame. A run that draws nothing (the headless
-    // simulation) may leave them still: effects draw from generators of their own, so nothing else
-    // changes.
+    // simulation, with or without --present) may leave them still: effects draw from generators of
+    // their own, so nothing else changes. (With `present` false they are still anyway.)
     bool simulateParticles = true;
     double fixedDeltaTime = 0.02;
     int maxFixedStepsPerFrame = 10;
@@ -105,6 +111,8 @@ public:
     Backend& backend() { return *backend_; }
     // The rewarded video service (engine/services/RewardedVideo.h).
     RewardedVideo& rewardedVideo() { return *rewardedVideo_; }
+    // EngineOptions::present: false when nothing is shown or heard.
+    bool presenting() const { return context_.present; }
     bool simulateParticles() const { return context_.simulateParticles; }
     void SetRewardedVideo(std::unique_ptr<RewardedVideo> service);
     Clock& clock() { return *clock_; }

@@ -5,6 +5,8 @@
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 #include "engine/scene3d/ModelRecipe.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/Scene.h"
 #include "engine/scene3d/detail/JsonRead.h"
 #include "engine/time/Time.h"
 
@@ -530,7 +532,9 @@ void Animator::Advance(float seconds) {
             break;
         }
     }
-    Pose();
+    // Bone poses only serve the picture: an engine that presents nothing keeps the time, the
+    // transitions and the events, and leaves the bones where they are.
+    if (gameObject().scene().system().context().present) Pose();
 }
 
 void Animator::Pose() {

@@ -17,7 +17,8 @@
 //   time()             seconds since Play (emission clock, including the start delay)
 //
 // The simulation runs in LateUpdate with the frame's scaled time (not at all in an engine made with
-// EngineOptions::simulateParticles false: a run that draws nothing), so an effect moved and played in
+// EngineOptions::simulateParticles or EngineOptions::present false: a run that draws nothing; the
+// effect serves presentation only), so an effect moved and played in
 // Update emits at its new place the same frame. Each step ages and moves the particles (gravity,
 // drag), recolours and resizes them over their life, then emits. Particles live in a fixed array of
 // emitter.maxParticles, sized when the effect first plays or emits (and again if maxParticles
@@ -101,6 +102,8 @@ struct Particle {
 
 class ParticleEffect : public Behaviour {
 public:
+    ParticleEffect() { ServesPresentationOnly(); }
+
     ParticleEmitter emitter;
 
     void Play();

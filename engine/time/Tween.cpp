@@ -110,6 +110,10 @@ TweenHandle& TweenHandle::SetUnscaled(bool unscaled) {
     if (TweenManager* m = CurrentManager()) m->SetUnscaled(*this, unscaled);
     return *this;
 }
+TweenHandle& TweenHandle::SetPresentationOnly() {
+    if (TweenManager* m = CurrentManager()) m->SetPresentationOnly(*this);
+    return *this;
+}
 void TweenHandle::Kill(bool complete) {
     if (TweenManager* m = CurrentManager()) m->Kill(*this, complete);
 }
@@ -259,6 +263,9 @@ void TweenManager::SetTarget(TweenHandle h, const Object& target) {
 }
 void TweenManager::SetUnscaled(TweenHandle h, bool unscaled) {
     if (Record* r = Find(h)) r->unscaled = unscaled;
+}
+void TweenManager::SetPresentationOnly(TweenHandle h) {
+    if (Record* r = Find(h); r && r->kind != Kind::Shake) r->presentationOnly = true;
 }
 bool TweenManager::IsActive(TweenHandle h) const {
     const Record* r = Find(h);
@@ -442,7 +449,8 @@ void TweenManager::Tick() {
         }
         if (r.createdFrame == frame) {  // made this frame: show the start value, move from the next
             if (!r.started && r.delay <= 0.0f) {
-                if (!Begin(i) || !Apply(i, 0.0f)) continue;
+                if (!Begin(i)) continue;
+                if (!SkipsValues(records_[i]) && !Apply(i, 0.0f)) continue;
                 if (records_[i].duration <= 0.0f) End(i, true, true);
             }
             continue;
@@ -461,7 +469,7 @@ void TweenManager::Tick() {
         const bool done = q.duration <= 0.0f || q.elapsed + kTimeEpsilon >= q.duration;
         if (done)
             End(i, true, true);
-        else
+        else if (!SkipsValues(q))
             Apply(i, static_cast<float>(q.elapsed / q.duration));
     }
 }

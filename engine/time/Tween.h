@@ -17,6 +17,11 @@
 //
 // Every factory returns a TweenHandle; its setters chain:
 //   SetDelay(s), SetEase(Ease::...), OnComplete(fn), SetTarget(object), SetUnscaled(bool)
+//   SetPresentationOnly()   the setter only moves pixels (a floating number's rise and fade): an
+//                           engine that presents nothing (EngineOptions::present false) skips the
+//                           in-between values; the tween still starts, ends with its end value and
+//                           calls back on the same frame. Ignored on shakes, which draw the engine's
+//                           random numbers as they go.
 //   Kill(complete = false)  complete: jump to the end value and run OnComplete; otherwise stop where
 //                           it is, without the callback
 //   IsActive()              still waiting or moving
@@ -86,6 +91,7 @@ public:
     TweenHandle& OnComplete(std::function<void()> callback);
     TweenHandle& SetTarget(const Object& target);
     TweenHandle& SetUnscaled(bool unscaled);
+    TweenHandle& SetPresentationOnly();
     void Kill(bool complete = false);
     bool IsActive() const;
     explicit operator bool() const { return IsActive(); }
@@ -141,6 +147,7 @@ public:
     void SetOnComplete(TweenHandle h, std::function<void()> callback);
     void SetTarget(TweenHandle h, const Object& target);
     void SetUnscaled(TweenHandle h, bool unscaled);
+    void SetPresentationOnly(TweenHandle h);
     void Kill(TweenHandle h, bool complete);
     bool IsActive(TweenHandle h) const;
 
@@ -152,6 +159,8 @@ public:
 
     // The tweens phase of the loop.
     void Tick();
+    // False in an engine that presents nothing: presentation-only tweens skip their in-between values.
+    void SetPresenting(bool presenting) { presenting_ = presenting; }
     std::size_t count() const { return live_; }
 
 private:
@@ -165,6 +174,7 @@ private:
         bool started = false;
         bool unscaled = false;
         bool busy = false;  // inside one of its own callbacks
+        bool presentationOnly = false;
         Pending pending = Pending::None;
         std::uint64_t createdFrame = 0;
         float delay = 0.0f;
@@ -193,6 +203,7 @@ private:
     const Record* Find(TweenHandle h) const;
     TweenHandle Allocate(Kind kind, float duration);
     bool TargetDead(const Record& r) const { return r.target && !r.target->target; }
+    bool SkipsValues(const Record& r) const { return r.presentationOnly && !presenting_; }
     // Each returns false when the record was ended or reused by a callback.
     bool Begin(std::uint32_t slot);
     bool Apply(std::uint32_t slot, float progress);
@@ -207,6 +218,7 @@ private:
     std::deque<Record> records_;
     std::vector<std::uint32_t> free_;
     std::size_t live_ = 0;
+    bool presenting_ = true;
 };
 
 }  // namespace engine

@@ -122,7 +122,9 @@ void Canvas::OnDisable() {
 void Canvas::LateUpdate() {
     if (!usable_) return;
     Refresh();
-    rect_->LayoutTree();
+    // Every rect lays itself out when it is read (a hit test, a position), so an engine that draws
+    // nothing leaves the rest until then.
+    if (gameObject().scene().system().context().present) rect_->LayoutTree();
 }
 
 // ---------------------------------------------------------------- drawing and hits

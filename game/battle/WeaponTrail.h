@@ -12,6 +12,7 @@ class ParticleEffect;
 
 class WeaponTrail : public engine::Behaviour {
 public:
+    WeaponTrail() { ServesPresentationOnly(); }  // a trail of particles behind the blade
     bool emitting = false;
 
     // A trail effect ready to put at a blade's tip: a WeaponTrail with its particle effect, off.

@@ -48,6 +48,8 @@ class Transform;
 
 class ThirdPersonCamera : public engine::Behaviour {
 public:
+    // The camera's motion and its culling rays only serve the picture.
+    ThirdPersonCamera() { ServesPresentationOnly(); }
     // The rendering camera: the Camera on the same object unless set otherwise.
     engine::Camera* cameraComponent() const;
     void SetCameraComponent(engine::Camera* camera);

@@ -32,6 +32,8 @@ class TouchArea;
 
 class ThirdPersonCameraController : public engine::Behaviour {
 public:
+    // It turns and zooms the camera, nothing else.
+    ThirdPersonCameraController() { ServesPresentationOnly(); }
     engine::Ref<TouchArea> touchArea;            // found once before the first frame
     engine::Ref<ThirdPersonCamera> tpCamera;     // found at set-up
     engine::Ref<engine::Transform> cachedParent; // the parent of this object as last seen

@@ -12,13 +12,26 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct DatabaseReply {
     bool ok = false;          // completed without error
     bool cancelled = false;
-    std::string error;        // the reason, when not ok
+    std::string error;        // the reason, when not ok (never holds a token)
     nlohmann::json value;     // the value read (Get)
+    // The children of an ordered read, in the order of the reply (Query).
+    std::vector<std::pair<std::string, nlohmann::json>> children;
+};
+
+// An ordered read of the children of a path: ordered by the child `orderBy`, those equal to
+// `equalTo` when set, the last `limitToLast` (the highest) when set.
+struct DatabaseQuery {
+    std::string orderBy;
+    std::optional<nlohmann::json> equalTo;
+    std::optional<int> limitToLast;
 };
 
 struct SignInReply {
@@ -36,6 +49,9 @@ public:
     virtual void Get(const std::string& path, std::function<void(DatabaseReply)> done) = 0;
     // Updates the named children of the value at `path`, leaving the others.
     virtual void Patch(const std::string& path, const nlohmann::json& children, std::function<void(DatabaseReply)> done) = 0;
+    // Replaces the value at `path` with `rawJson`, sent as it stands.
+    virtual void Put(const std::string& path, const std::string& rawJson, std::function<void(DatabaseReply)> done) = 0;
+    virtual void Query(const std::string& path, const DatabaseQuery& query, std::function<void(DatabaseReply)> done) = 0;
 };
 
 using DatabaseClientFactory = std::function<std::unique_ptr<DatabaseClient>(const std::string& location)>;

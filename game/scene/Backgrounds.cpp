@@ -85,6 +85,8 @@ protected:
 // Turns its object about the vertical axis.
 class Spin : public engine::Behaviour {
 public:
+    Spin() { ServesPresentationOnly(); }  // decor
+
     float degreesPerSecond = 30.0f;
 
 protected:

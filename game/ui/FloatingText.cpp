@@ -30,6 +30,7 @@ void FloatingText::OnEnable() {
                          })
         .SetEase(riseEase)
         .SetTarget(gameObject())
+        .SetPresentationOnly()
         .OnComplete([this] { Destroy(); });
     if (text) {
         const float fade = std::min(fadeTime, duration);
@@ -39,7 +40,8 @@ void FloatingText::OnEnable() {
                              })
             .SetDelay(duration - fade)
             .SetEase(engine::Ease::Linear)
-            .SetTarget(gameObject());
+            .SetTarget(gameObject())
+            .SetPresentationOnly();
     }
 }
 

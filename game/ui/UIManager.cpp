@@ -190,7 +190,7 @@ void UIManager::UpdateMonsterHP() {
     monsterHPUI->Show();
     monsterHPUI->SetHp(m->curHP, m->maxHP);
     auto* rect = engine::RectTransform::Of(monsterHPUI->gameObject());
-    if (!rect) return;
+    if (!rect || !engine::Engine::current().presenting()) return;  // placing it only serves the picture
     glm::vec2 screen(0.0f);
     if (engine::Camera* cam = mainCam.get()) {
         const glm::vec3 p = cam->WorldToScreenPoint(m->transform().position() + glm::vec3(0.0f, 1.0f, 0.0f));

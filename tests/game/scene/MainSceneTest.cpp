@@ -296,6 +296,12 @@ public:
     void Patch(const std::string&, const nlohmann::json&, std::function<void(DatabaseReply)> done) override {
         Answer([done] { done(DatabaseReply{.ok = true}); });
     }
+    void Put(const std::string&, const std::string&, std::function<void(DatabaseReply)> done) override {
+        Answer([done] { done(DatabaseReply{.ok = true}); });
+    }
+    void Query(const std::string&, const DatabaseQuery&, std::function<void(DatabaseReply)> done) override {
+        Answer([done] { done(DatabaseReply{.ok = true, .value = nlohmann::json::object()}); });
+    }
 
     static void Settle(engine::Engine& engine) {
         for (int round = 0; round < 4; ++round) {
