@@ -57,6 +57,7 @@ int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn&
     if (store->IsReadOnly()) {
         engine::Log::Warning("the save {} is read-only: nothing can be saved ({})", store->path(), store->readOnlyReason());
     }
+    engine::Log::Info("data folder (the save and the log): {}", engine::Paths::DataDir().string());
     // The battle music is synthesised while the window and GL come up, not in the first frame.
     engine::RegisterEngineAssetKinds();
     std::thread music([] {
@@ -82,11 +83,12 @@ int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn&
 
     engine::Prefs::Use(store.get());
     {
+        PlatformServices services;   // outlives the engine
+        services.rewardedVideo = std::make_shared<engine::ScreenRewardedVideo>(GameVideoScreen());
         engine::EngineOptions eo;   // the real clock
         eo.backend = std::move(backend);
-        eo.rewardedVideo = std::make_unique<engine::ScreenRewardedVideo>(GameVideoScreen());
         engine::Engine engine(std::move(eo));
-        engine.LoadScene([](engine::Scene& scene) { BuildMainScene(scene); });
+        engine.LoadScene([&services](engine::Scene& scene) { BuildMainScene(scene, services); });
         engine.Run();
         // The window closed (or the game quit): what the periodic saves have not written yet.
         SaveOnApplicationQuit();

@@ -52,6 +52,8 @@
 // monster stands in the middle as a dark silhouette with a rim of the area's light, growing with the
 // stage, and the stage's number within the area (1..10) is drawn large in the top-left corner with
 // our own stroked vector digits.
+#include "tools/ToolArgs.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -1408,6 +1410,7 @@ std::string Two(int v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    HandleToolArgs(argc, argv, "usage: gen_pictures ASSETS_FOLDER\n  draws every icon and stage thumbnail into ASSETS_FOLDER\n");
     if (argc != 2) {
         std::fprintf(stderr, "usage: gen_pictures ASSETS_FOLDER\n  draws every icon and stage thumbnail into ASSETS_FOLDER\n");
         return 2;
