@@ -42,7 +42,7 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
     return play;
 }
 
-int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn& prepare) {
+int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn& prepare, PlatformServices& services) {
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
         fmt::print(stderr,
                    "myriad play: no display to open the game window on (DISPLAY and WAYLAND_DISPLAY are not set); "
@@ -83,7 +83,6 @@ int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn&
 
     engine::Prefs::Use(store.get());
     {
-        PlatformServices services;   // outlives the engine
         services.rewardedVideo = std::make_shared<engine::ScreenRewardedVideo>(GameVideoScreen());
         engine::EngineOptions eo;   // the real clock
         eo.backend = std::move(backend);
