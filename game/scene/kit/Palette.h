@@ -66,6 +66,15 @@ inline constexpr Color Bonus = Color::FromBytes(120, 230, 150);  // what is gain
 inline constexpr Color Shadow{0.0f, 0.0f, 0.0f, 0.85f};          // the drop shadow of HUD text
 inline constexpr Color DarkEdge{0.0f, 0.0f, 0.0f, 0.9f};         // text over busy pictures and coloured notices
 
+// ---- the inventory's rows ----------------------------------------------------------------------------
+inline constexpr Color IconFrame{0.03f, 0.04f, 0.07f, 0.9f};     // the dark frame round an item's icon
+inline constexpr Color GradeBadge{0.0f, 0.0f, 0.0f, 0.78f};      // the grade letter's badge
+inline constexpr Color LevelBadge{0.0f, 0.0f, 0.0f, 0.7f};       // the "Lv N" badge
+inline constexpr Color SuccessFlash{1.0f, 0.85f, 0.3f, 0.30f};   // a level-up that succeeded
+inline constexpr Color FailFlash{0.9f, 0.15f, 0.2f, 0.30f};      // one whose roll failed
+inline constexpr Color LockedCover{0.11f, 0.13f, 0.18f, 1.0f};   // over a kind never obtained
+inline constexpr Color LockHole{0.07f, 0.08f, 0.11f, 1.0f};      // the padlock's shackle opening
+
 // ---- buttons ---------------------------------------------------------------------------------------
 inline constexpr Color Danger = Color::FromBytes(214, 48, 56);   // the boss challenge, a window's close
 inline constexpr Color Neutral = Color::FromBytes(86, 96, 118);  // the retreat, undoing (unequip)
