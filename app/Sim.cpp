@@ -449,6 +449,9 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     if (!folder.temporary() && !engine::Log::OpenFile(engine::Paths::LogFile().string())) {
         Fail(fmt::format("cannot write the log file {}: the run is not logged", engine::Paths::LogFile().string()));
     }
+    if (store->IsReadOnly()) {
+        engine::Log::Warning("the save {} is read-only: nothing can be saved ({})", store->path(), store->readOnlyReason());
+    }
 
     KillTally tally;
     Snapshot snapshot;
