@@ -9,7 +9,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Shapes.h"
@@ -26,15 +25,21 @@ namespace {
 
 namespace palette = kit::palette;
 
+// Text on the window's panel: no shade.
+kit::TextStyle OnPanel(float size, Color color, engine::TextAlign align = engine::TextAlign::MiddleLeft) {
+    return {.size = size, .color = color, .align = align, .shade = kit::Shade::None};
+}
+
 engine::Label& Caption(engine::GameObject& parent, std::string name, const ui::Layout& layout, std::string_view text,
                        float size, Color color, engine::TextAlign align) {
-    return kit::Text(parent, std::move(name), layout, text, {.size = size, .color = color, .align = align, .shade = kit::Shade::None});
+    return kit::Text(parent, std::move(name), layout, text, OnPanel(size, color, align));
 }
 
 engine::Button& RowButton(engine::GameObject& parent, std::string name, const ui::Layout& layout, std::string_view text,
                           Color color, float fontSize = 32.0f) {
     return kit::ColouredButton(parent, std::move(name), layout, text,
-                               {.face = color, .fontSize = fontSize, .radius = 22.0f, .rim = false, .textShade = kit::Shade::None});
+                               {.face = color, .fontSize = fontSize, .radius = 22.0f, .rim = false,
+                                .textShade = kit::Shade::None});
 }
 
 // One row of the list: its look, and its controls bound to the row's cell view.
@@ -44,7 +49,7 @@ engine::Template InvenCellTemplate() {
         ui::Apply(*engine::RectTransform::Of(go), {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}});
         InvenItemCellView& cell = go.AddComponent<InvenItemCellView>();
 
-        engine::Image& back = ui::MakeImage(go, "Back", {.anchor = Anchor::Stretch, .size = {-16.0f, -20.0f}}, palette::CellBack);
+        engine::Image& back = ui::MakeImage(go, "Back", {.anchor = Anchor::Stretch, .size = {-16.0f, -20.0f}}, palette::RowBack);
         back.raycastTarget = false;
         // Laid out at the cell's own size when it is placed; the rounded picture is drawn at the size
         // a row has in the list.
@@ -63,14 +68,14 @@ engine::Template InvenCellTemplate() {
         block.icon = &picture;
         engine::Image& gradeBack = ui::MakeImage(iconBlock, "GradeBack", {.anchor = Anchor::TopLeft, .pos = {10.0f, -10.0f},
                                                                            .size = {84.0f, 52.0f}},
-                                                 palette::GradePlate);
+                                                 palette::GradeBadge);
         gradeBack.raycastTarget = false;
         gradeBack.SetSprite(ui::RoundedRect({84, 52}, 18.0f));
         block.gradeLabel = &Caption(gradeBack.gameObject(), "Grade", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}},
                                     "", 34.0f, palette::Title, engine::TextAlign::MiddleCenter);
         engine::Image& levelBack = ui::MakeImage(iconBlock, "LevelBack", {.anchor = Anchor::Bottom, .pos = {0.0f, 8.0f},
                                                                            .size = {150.0f, 44.0f}},
-                                                 palette::Plate);
+                                                 palette::LevelBadge);
         levelBack.raycastTarget = false;
         levelBack.SetSprite(ui::RoundedRect({150, 44}, 22.0f));
         block.enchantLabel = &Caption(levelBack.gameObject(), "Level", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}},
@@ -135,7 +140,7 @@ engine::Template InvenCellTemplate() {
         cell.successEffect = &flash("SuccessFlash", palette::SuccessFlash);
         cell.failEffect = &flash("FailFlash", palette::FailFlash);
         engine::Image& locked = ui::MakeImage(go, "Locked", {.anchor = Anchor::Stretch, .size = {-16.0f, -20.0f}},
-                                              palette::Locked);
+                                              palette::LockedCover);
         locked.SetSprite(ui::RoundedRect({1380, 280}, 26.0f));
         locked.raycastTarget = true;   // nothing under the cover takes a press
         // A padlock: a ring, its lower half hidden by the body.
@@ -145,7 +150,7 @@ engine::Template InvenCellTemplate() {
         ring.raycastTarget = false;
         ring.SetSprite(ui::Disc(48));
         engine::Image& hole = ui::MakeImage(ring.gameObject(), "Hole", {.anchor = Anchor::Center, .size = {28.0f, 28.0f}},
-                                            palette::LockedHole);
+                                            palette::LockHole);
         hole.raycastTarget = false;
         hole.SetSprite(ui::Disc(28));
         engine::Image& body = ui::MakeImage(lock, "Body", {.anchor = Anchor::Bottom, .size = {64.0f, 46.0f}}, palette::Muted);
@@ -193,13 +198,12 @@ engine::Template InvenCellTemplate() {
 }  // namespace
 
 InvenPopup& BuildInventoryPopup(engine::GameObject& canvas, UIManager& ui) {
-    // The window: title, close control (Hide; Escape does the same), the list area under them.
-    kit::PopupFrame frame = kit::MakePopupFrame(canvas, "InventoryPopup", {.title = "인벤토리", .size = {1500.0f, 1010.0f}});
-    engine::GameObject& p = frame.panel;
+    kit::PopupFrame frame = kit::MakePopupFrame(canvas, "InventoryPopup", {.title = "인벤토리"});
     InvenPopup& popup = frame.root.gameObject().AddComponent<InvenPopup>();
     engine::Ref<InvenPopup> ref = &popup;
+    engine::GameObject& p = frame.panel;
 
-    // The tabs: one group, the first on.
+    // The tabs: one group, the first on; the list under them.
     engine::GameObject& tabs = ui::MakeRect(p, "Tabs", {.anchor = Anchor::Top, .pos = {0.0f, -124.0f}, .size = {1420.0f, 84.0f}});
     auto& group = tabs.AddComponent<engine::ToggleGroup>();
     const std::array<std::pair<const char*, const char*>, 4> names{
@@ -217,17 +221,15 @@ InvenPopup& BuildInventoryPopup(engine::GameObject& canvas, UIManager& ui) {
 
     engine::ScrollList& list = ui::MakeScrollList(p, "List", {.anchor = Anchor::Bottom, .pos = {0.0f, 28.0f},
                                                               .size = {1420.0f, 770.0f}});
-    list.spacing = 0.0f;
     popup.scroller = &list;
     popup.cellViewPrefab = InvenCellTemplate();
     ui.inventoryPopup = &popup;
     return popup;
 }
 
-void BuildInventoryButton(engine::GameObject& hud, UIManager& ui) {
-    (void)ui;
+void BuildInventoryButton(engine::GameObject& hud, UIManager&) {
     engine::Button& button = kit::IconButton(hud, "InventoryButton", {.anchor = Anchor::Bottom, .pos = {0.0f, 36.0f},
-                                                                      .size = {170.0f, 170.0f}},
+                                                                       .size = {170.0f, 170.0f}},
                                              "Icons/sword_07", "인벤토리");
     button.onClick = [] { UIManager::instance().ShowInventoryPopup(); };
 }

@@ -24,8 +24,11 @@
 //   engine::ScrollList& list = engine::ui::MakeScrollList(frame.panel, "List", frame.body);
 //   ui.gachaPopup = &popup;
 //
-//   <name>                  the dim backdrop over the whole screen (frame.root): takes every touch
-//     Panel                 the window, centred, `size` (1500x1010 by default), golden rim (frame.panel)
+//   <name>                  the backdrop over the whole screen (frame.root): takes every touch; its
+//                           dim (DimTop, DimBottom, DimLeft, DimRight, DimCorner) is drawn only where
+//                           the window does not cover it
+//     Panel                 the window, centred, opaque, `size` (1500x1010 by default), a golden rim
+//                           of four lines (RimTop, ...) along its straight edges (frame.panel)
 //       Title               the title, top left (frame.title)
 //       CloseButton         "×", top right (frame.close): hides the PopupBase on the root, as Escape does
 //     (frame.body)          the layout of the area under the title row, 40 units in from the sides

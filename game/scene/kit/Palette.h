@@ -36,13 +36,6 @@ inline constexpr Color LogBack{0.02f, 0.03f, 0.06f, 0.55f};   // the loot log's 
 inline constexpr Color LogEdge{1.0f, 1.0f, 1.0f, 0.08f};
 inline constexpr Color RowBack{1.0f, 1.0f, 1.0f, 0.07f};      // a row of a window (the boss result's)
 inline constexpr Color CellBack{1.0f, 1.0f, 1.0f, 0.06f};     // a cell of a window's list
-inline constexpr Color IconFrame{0.03f, 0.04f, 0.07f, 0.9f};  // the dark square behind an item picture
-inline constexpr Color Plate{0.0f, 0.0f, 0.0f, 0.7f};         // a small dark plate under a label on a picture
-inline constexpr Color GradePlate{0.0f, 0.0f, 0.0f, 0.78f};   // the grade's plate on an item picture
-inline constexpr Color Locked{0.11f, 0.13f, 0.18f, 1.0f};     // the cover of a kind never obtained
-inline constexpr Color LockedHole{0.07f, 0.08f, 0.11f, 1.0f};
-inline constexpr Color SuccessFlash{1.0f, 0.85f, 0.3f, 0.30f};
-inline constexpr Color FailFlash{0.9f, 0.15f, 0.2f, 0.30f};
 inline constexpr Color GlowRed{1.0f, 0.2f, 0.15f, 0.85f};     // the glows of the rarest gacha grades
 inline constexpr Color GlowCyan{0.2f, 0.95f, 1.0f, 0.8f};
 inline constexpr Color GlowGreen{0.3f, 1.0f, 0.4f, 0.75f};
@@ -82,6 +75,15 @@ inline constexpr Color Ruby = Color::FromBytes(255, 92, 140);    // ruby amounts
 inline constexpr Color Bonus = Color::FromBytes(120, 230, 150);  // what is gained: the video's 30x, the next level
 inline constexpr Color Shadow{0.0f, 0.0f, 0.0f, 0.85f};          // the drop shadow of HUD text
 inline constexpr Color DarkEdge{0.0f, 0.0f, 0.0f, 0.9f};         // text over busy pictures and coloured notices
+
+// ---- the inventory's rows ----------------------------------------------------------------------------
+inline constexpr Color IconFrame{0.03f, 0.04f, 0.07f, 0.9f};     // the dark frame round an item's icon
+inline constexpr Color GradeBadge{0.0f, 0.0f, 0.0f, 0.78f};      // the grade letter's badge
+inline constexpr Color LevelBadge{0.0f, 0.0f, 0.0f, 0.7f};       // the "Lv N" badge
+inline constexpr Color SuccessFlash{1.0f, 0.85f, 0.3f, 0.30f};   // a level-up that succeeded
+inline constexpr Color FailFlash{0.9f, 0.15f, 0.2f, 0.30f};      // one whose roll failed
+inline constexpr Color LockedCover{0.11f, 0.13f, 0.18f, 1.0f};   // over a kind never obtained
+inline constexpr Color LockHole{0.07f, 0.08f, 0.11f, 1.0f};      // the padlock's shackle opening
 
 // ---- buttons ---------------------------------------------------------------------------------------
 inline constexpr Color Danger = Color::FromBytes(214, 48, 56);   // the boss challenge, a window's close
