@@ -10,6 +10,7 @@
 //       plays the real game headless with an autoplay, faster than real time (app/Sim.h)
 //   myriad play ...   the game in a window (app/Play.h)
 //   myriad shot ...   one picture of the game, drawn offscreen (app/Shot.h)
+#include "app/Online.h"
 #include "app/Play.h"
 #include "app/SaveCheck.h"
 #include "app/Shot.h"
@@ -135,6 +136,10 @@ int main(int argc, char** argv) {
     CLI::App* check = app.add_subcommand("check", "check the content and the save, as at start, then exit");
     PlayOptions playOptions;
     CLI::App* play = AddPlayCommand(app, playOptions);
+    std::string sharedServer;
+    play->add_option("--server", sharedServer,
+                     "a shared server of the ranking (http://HOST:PORT; also [online] server in myriad.toml); "
+                     "without one the game runs its own on 127.0.0.1");
     ShotOptions shotOptions;
     CLI::App* shot = AddShotCommand(app, shotOptions);
 
@@ -161,7 +166,26 @@ int main(int argc, char** argv) {
     };
     if (check->parsed()) return Check(options);
     if (sim->parsed()) return RunSim(simOptions, options.dataDir, prepare);
-    if (play->parsed()) return Play(playOptions, options.dataDir, prepare);
+    if (play->parsed()) {
+        // The ranking's database: the shared server, or the game's own one in the data folder.
+        std::unique_ptr<OnlineServices> online;
+        PlatformServices services;   // Play adds the video screen; outlives the game
+        auto preparePlay = [&](const std::string& dataDir, engine::Settings& settings,
+                               std::unique_ptr<engine::KeyValueStore>& store) {
+            if (!prepare(dataDir, settings, store)) return false;
+            if (!sharedServer.empty()) settings.Set("online.server", sharedServer);
+            std::string error;
+            online = OnlineServices::Start(settings.GetString("online.server"), engine::Paths::DataDir(), error);
+            if (!online) {
+                fmt::print(stderr, "myriad: playing offline: {}\n", error);
+            } else {
+                engine::Log::Info("Hosted database: {}{}", online->url(), online->embedded() ? " (the game's own server)" : "");
+                services.databaseClient = online->databaseClient();
+            }
+            return true;
+        };
+        return Play(playOptions, options.dataDir, preparePlay, services);
+    }
     if (shot->parsed()) return Shot(shotOptions, options.dataDir, prepare);
     return 0;
 }
