@@ -27,15 +27,17 @@ std::unique_ptr<OnlineServices> OnlineServices::Start(const std::string& sharedS
         online->url_ = "http://127.0.0.1:" + std::to_string(port);
     }
     OnlineConfig::current() = {.projectID = "myriad", .databaseURLFormat = online->url_};
-    const std::string credential = (dataDir / "online-signin.json").string();
-    FireBaseManager::clientFactory = [credential](const std::string& location) {
-        return std::make_unique<HttpDatabaseClient>(location, HttpClientOptions{.credentialFile = credential});
-    };
+    online->credential_ = (dataDir / "online-signin.json").string();
     return online;
 }
 
+DatabaseClientFactory OnlineServices::databaseClient() const {
+    return [credential = credential_](const std::string& location) -> std::unique_ptr<DatabaseClient> {
+        return std::make_unique<HttpDatabaseClient>(location, HttpClientOptions{.credentialFile = credential});
+    };
+}
+
 OnlineServices::~OnlineServices() {
-    FireBaseManager::clientFactory = nullptr;
     OnlineConfig::current() = {};
     if (embedded_) embedded_->Stop();
 }

@@ -5,6 +5,8 @@
 // ("online-signin.json", mode 0600).
 #pragma once
 
+#include "online/DatabaseClient.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,19 +15,22 @@ namespace server { class Backend; }
 
 class OnlineServices {
 public:
-    // Points FireBaseManager at the database; nothing when the embedded server cannot start (the
-    // reason in `error`; the game then plays offline).
+    // Points the game's database settings at the database; nothing when the embedded server cannot
+    // start (the reason in `error`; the game then plays offline). databaseClient() is the client
+    // factory for the game's platform services (PlatformServices::databaseClient).
     static std::unique_ptr<OnlineServices> Start(const std::string& sharedServer, const std::filesystem::path& dataDir,
                                                  std::string& error);
     ~OnlineServices();   // stops the embedded server; the game is offline again
     OnlineServices(const OnlineServices&) = delete;
     OnlineServices& operator=(const OnlineServices&) = delete;
 
+    DatabaseClientFactory databaseClient() const;
     const std::string& url() const { return url_; }
     bool embedded() const { return embedded_ != nullptr; }
 
 private:
     OnlineServices() = default;
     std::string url_;
+    std::string credential_;   // the kept sign-in, in the data folder
     std::unique_ptr<server::Backend> embedded_;
 };

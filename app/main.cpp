@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     if (play->parsed()) {
         // The ranking's database: the shared server, or the game's own one in the data folder.
         std::unique_ptr<OnlineServices> online;
+        PlatformServices services;   // Play adds the video screen; outlives the game
         auto preparePlay = [&](const std::string& dataDir, engine::Settings& settings,
                                std::unique_ptr<engine::KeyValueStore>& store) {
             if (!prepare(dataDir, settings, store)) return false;
@@ -179,10 +180,11 @@ int main(int argc, char** argv) {
                 fmt::print(stderr, "myriad: playing offline: {}\n", error);
             } else {
                 engine::Log::Info("Hosted database: {}{}", online->url(), online->embedded() ? " (the game's own server)" : "");
+                services.databaseClient = online->databaseClient();
             }
             return true;
         };
-        return Play(playOptions, options.dataDir, preparePlay);
+        return Play(playOptions, options.dataDir, preparePlay, services);
     }
     if (shot->parsed()) return Shot(shotOptions, options.dataDir, prepare);
     return 0;

@@ -25,6 +25,7 @@ namespace {
 
 struct MainScene {
     std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::InMemory();
+    PlatformServices services;   // the offline defaults; outlives the engine
     std::unique_ptr<engine::Engine> engine;
 
     MainScene() {
@@ -36,7 +37,7 @@ struct MainScene {
             std::abort();
         }
         engine = std::make_unique<engine::Engine>(engine::EngineOptions::Headless(1.0 / 60.0, 1));
-        engine->LoadScene([](engine::Scene& scene) { BuildMainScene(scene); });
+        engine->LoadScene([this](engine::Scene& scene) { BuildMainScene(scene, services); });
         engine->RunFrames(60 * 60);   // a minute of play: the pools and buffers have their working size
     }
     ~MainScene() {

@@ -3,7 +3,8 @@
 // once, from any thread (a worker thread of its own as a rule); FireBaseManager carries the result
 // over to the main thread.
 //
-// FireBaseManager::clientFactory makes the client for a database location; with no factory, or no
+// FireBaseManager::clientFactory (PlatformServices::databaseClient, scene/PlatformServices.h) makes
+// the client for a database location; with no factory, or no
 // location configured (online.projectID empty), the game has no client and plays offline: every
 // request fails at once, and nothing pretends to be online.
 #pragma once

@@ -11,8 +11,6 @@
 #include <charconv>
 #include <utility>
 
-DatabaseClientFactory FireBaseManager::clientFactory;
-
 OnlineConfig& OnlineConfig::current() {
     static OnlineConfig config;
     return config;

@@ -63,8 +63,9 @@ struct OnlineConfig {
 
 class FireBaseManager : public SingletonMono<FireBaseManager> {
 public:
-    // Makes the database client for a location; set by the online services (none: offline).
-    static DatabaseClientFactory clientFactory;
+    // Makes the database client for a location: PlatformServices::databaseClient, by the GameManager
+    // of the scene (none: offline). Read once, by the first FireBaseInit.
+    DatabaseClientFactory clientFactory;
 
     std::string projectID;
     std::function<void(bool)> onCompleteInit;

@@ -49,6 +49,7 @@ TEST_F(OnlineTest, WithoutASharedServerTheGameRunsItsOwnInTheDataFolder) {
 
         engine::Engine engine(engine::EngineOptions::Headless(1.0 / 60.0, 1));
         FireBaseManager& manager = FireBaseManager::instance();
+        manager.clientFactory = online->databaseClient();
         std::optional<bool> signedIn;
         manager.onCompleteInit = [&](bool ok) { signedIn = ok; };
         manager.FireBaseInit("");
@@ -77,6 +78,7 @@ TEST_F(OnlineTest, WithoutASharedServerTheGameRunsItsOwnInTheDataFolder) {
     ASSERT_TRUE(again) << error;
     engine::Engine engine(engine::EngineOptions::Headless(1.0 / 60.0, 1));
     FireBaseManager& manager = FireBaseManager::instance();
+    manager.clientFactory = again->databaseClient();
     manager.FireBaseInit(uid);
     std::optional<bool> scored;
     manager.UpdateScore(42, 1, [&](bool ok) { scored = ok; });
@@ -95,7 +97,6 @@ TEST_F(OnlineTest, ASharedServerIsAnHttpAddress) {
     EXPECT_EQ(OnlineConfig::current().databaseURLFormat, "http://127.0.0.1:9");
     online.reset();
     EXPECT_EQ(OnlineConfig::current().databaseURLFormat, "");
-    EXPECT_FALSE(FireBaseManager::clientFactory);
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ using servertest::Response;
 class GameClientTest : public servertest::ServerTest {
 protected:
     void TearDown() override {
-        FireBaseManager::clientFactory = nullptr;
         OnlineConfig::current() = {};
         ServerTest::TearDown();
     }
@@ -31,7 +30,7 @@ protected:
         engine = std::make_unique<engine::Engine>(engine::EngineOptions::Headless(1.0 / 60.0, 1));
         OnlineConfig::current() = {.projectID = "myriad", .databaseURLFormat = url};
         const std::string credential = (dir.path() / "credential.json").string();
-        FireBaseManager::clientFactory = [credential, requestSeconds](const std::string& location) {
+        manager().clientFactory = [credential, requestSeconds](const std::string& location) {
             return std::make_unique<HttpDatabaseClient>(location, HttpClientOptions{.connectSeconds = 2,
                                                                                     .requestSeconds = requestSeconds,
                                                                                     .credentialFile = credential});
