@@ -108,7 +108,7 @@ engine::Button& ColouredButton(engine::GameObject& parent, std::string name, con
 }
 
 engine::Button& IconButton(engine::GameObject& parent, std::string name, const ui::Layout& layout, std::string_view icon,
-                           std::string_view caption) {
+                           std::string_view caption, Shade captionShade) {
     engine::Button& button = ColouredButton(parent, std::move(name), layout, "",
                                             {.face = palette::MenuButton, .radius = 22.0f, .rim = false});
     Rim(*button.gameObject().GetComponent<engine::Image>(), palette::MenuRim, 2.0f);
@@ -117,7 +117,7 @@ engine::Button& IconButton(engine::GameObject& parent, std::string name, const u
     picture.raycastTarget = false;
     picture.SetSprite(icon);
     Text(button.gameObject(), "Caption", {.anchor = Anchor::Bottom, .pos = {0.0f, 6.0f}, .size = {layout.size.x, 44.0f}},
-         caption, {.size = 30.0f, .shade = Shade::None});
+         caption, {.size = 30.0f, .shade = captionShade});
     return button;
 }
 

@@ -10,7 +10,8 @@
 //   Rim(graphic, colour, width)                        a rim of `width` units round a graphic
 //   ColouredButton(parent, name, layout, text, style)  a rounded coloured button with a white label
 //                                                      "Text"; dark, still readable while disabled
-//   IconButton(parent, name, layout, icon, caption)    a HUD menu button: a picture over a caption
+//   IconButton(parent, name, layout, icon, caption, captionShade = None)
+//                                                      a HUD menu button: a picture over a caption
 //   CloseButton(parent, onClick)                       the red "×" in a window's top right corner
 //   Tab(parent, name, layout, text, isOn)              a tab toggle: dim when off, golden when on
 //   Backdrop(canvas, name, colour)                     a full-screen dim that takes every touch
@@ -102,7 +103,7 @@ engine::Label& ButtonLabel(engine::Button& button);
 // A HUD menu button (170x170 is the menu row's size): the picture `icon` (a resource path) in the
 // upper part, `caption` under it.
 engine::Button& IconButton(engine::GameObject& parent, std::string name, const engine::ui::Layout& layout,
-                           std::string_view icon, std::string_view caption);
+                           std::string_view icon, std::string_view caption, Shade captionShade = Shade::None);
 
 // The red "×" in the top right corner of a window panel.
 engine::Button& CloseButton(engine::GameObject& panel, std::function<void()> onClick);
