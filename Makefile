@@ -4,18 +4,24 @@
 #   make build  build only
 #   make bench  build and run the benchmarks
 #   make bench-crash  the crash harness: 1,000 SIGKILLs of the game on one save (about 20 minutes)
-# Under CI=true warnings are errors and the tests also run in an ASan + UBSan build.
+#   make fuzz   build the fuzz targets (clang, libFuzzer, ASan, UBSan) and run each FUZZ_SECONDS
+#   make test-tsan   the tests in a ThreadSanitizer build
+# Under CI=true warnings are errors, the optimised build (-O3) is compiled and run once, and the
+# tests also run in an ASan + UBSan build.
 
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD  ?= build
 ASAN   ?= build-asan
+TSAN   ?= build-tsan
+OPT    ?= build-opt
+FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
 ifeq ($(CI),true)
   CMAKE_FLAGS += -DMYRIAD_WERROR=ON
 endif
 
-.PHONY: deps configure build play test test-asan bench bench-crash clean
+.PHONY: deps configure build play test test-asan test-tsan build-opt fuzz bench bench-crash clean
 
 deps:
 	@scripts/deps
@@ -32,13 +38,30 @@ play: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 ifeq ($(CI),true)
+	@$(MAKE) --no-print-directory build-opt
 	@$(MAKE) --no-print-directory test-asan
 endif
+
+# The optimised build as it ships: -O3, warnings as errors, the game and its libraries only (no
+# tests), then one short headless run of it.
+build-opt: deps
+	@cmake -S . -B $(OPT) -DCMAKE_BUILD_TYPE=Release -DMYRIAD_WERROR=ON -DMYRIAD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(OPT) -j $(JOBS) --target myriad
+	@$(OPT)/app/myriad sim --seconds 120 --seed 1 >/dev/null
 
 test-asan: deps
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DMYRIAD_SANITIZE=ON -DMYRIAD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# ThreadSanitizer: the audio thread, the main-thread queue, the online workers.
+test-tsan: deps
+	@cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMYRIAD_TSAN=ON -DMYRIAD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN) -j $(JOBS)
+	@cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
@@ -47,4 +70,4 @@ bench-crash: build
 	@bench/crash_kills.sh $(BUILD) 1000
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(OPT) build-fuzz

@@ -1,13 +1,21 @@
 #include "Autoplay.h"
 
+#include "core/NumberUtils.h"
+
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/ScrollList.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/UiDriver.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +31,63 @@ bool TakesClicks(const engine::GameObject* go) {
 }
 // The battlefield touch is a second finger, so it never gets in the way of a press on a control.
 constexpr int TOUCH_POINTER = 1;
+
+// --- reading the inventory's rows -------------------------------------------------------------
+
+constexpr const char* TABS[] = {"SwordTab", "ArmorTab", "AccessoryTab", "WingTab"};
+constexpr float WHEEL_ROW = 5.0f;   // wheel steps of one row (300 units at 60 a step)
+constexpr float ROW_HEIGHT = 300.0f;
+
+engine::GameObject* Part(engine::GameObject* row, std::string_view path) {
+    if (!row) return nullptr;
+    engine::Transform* t = row->transform().Find(path);
+    return t ? &t->gameObject() : nullptr;
+}
+
+bool Up(engine::GameObject* go) { return go && go->activeInHierarchy(); }
+
+// A label's text as shown (colour tags dropped).
+std::string TextOf(engine::GameObject* go) {
+    const engine::Label* label = go ? go->GetComponent<engine::Label>() : nullptr;
+    return label ? label->plainText() : std::string();
+}
+
+// A number as the game shows gold: groups of digits each followed by its unit word ("1억 2345만 ").
+double ParseAmount(std::string_view text) {
+    double value = 0.0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] < '0' || text[i] > '9')) ++i;
+        if (i >= text.size()) break;
+        double group = 0.0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') group = group * 10.0 + (text[i++] - '0');
+        std::size_t end = text.find(' ', i);
+        const std::string_view word = text.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+        int power = 0;
+        for (std::size_t k = 1; k < NumberUtils::unitStr.size(); ++k) {
+            std::string_view unit = NumberUtils::unitStr[k];
+            unit.remove_suffix(1);
+            if (unit == word) power = static_cast<int>(k);
+        }
+        value += group * std::pow(10.0, 4.0 * power);
+        i = end == std::string_view::npos ? text.size() : end;
+    }
+    return value;
+}
+
+// A bonus as the row shows it ("1,234.50 %").
+double ParseBonus(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if ((c >= '0' && c <= '9') || c == '.') digits += c;
+    return digits.empty() ? 0.0 : std::stod(digits);
+}
+
+// The copies of "[ n/5 ]".
+int ParseCopies(const std::string& text) {
+    const std::size_t open = text.find("[ ");
+    return open == std::string::npos ? 0 : std::atoi(text.c_str() + open + 2);
+}
 
 }  // namespace
 
@@ -140,6 +205,7 @@ void Autoplay::Decide(double now) {
         if (Clickable(next_)) Press(next_);
         return;
     }
+    if (settings_.policy != AutoplayPolicy::Idle && Items(now)) return;
     if (settings_.policy != AutoplayPolicy::Idle && now >= restUntil_ && Clickable(boss_)) {
         if (Press(boss_)) ++counts_.bossAttempts;
         return;
@@ -152,4 +218,171 @@ void Autoplay::Decide(double now) {
             break;
         }
     }
+}
+
+// ------------------------------------------------------------------ the inventory round
+
+void Autoplay::EndItemRound() {
+    itemStep_ = ItemStep::Closed;
+    bestRow_ = -1;
+    bestBonus_ = -1.0;
+    mergedAt_ = -1;
+    equipTries_ = 0;
+}
+
+bool Autoplay::Items(double now) {
+    if (!Shown(inventory_)) {
+        if (itemStep_ != ItemStep::Closed) EndItemRound();   // closed under the player's hand
+        if (now - lastItems_ < ITEMS_EVERY || !Clickable(inventoryButton_)) return false;
+        lastItems_ = now;
+        if (!Press(inventoryButton_)) return false;
+        ++counts_.itemRounds;
+        itemBudget_ = ParseAmount(TextOf(goldLabel_.Get())) / 2.0;
+        itemTab_ = 0;
+        itemLooks_ = 0;
+        itemStep_ = ItemStep::Sweep;   // the popup opens on the first tab, the list at its start
+        return true;
+    }
+    if (itemStep_ == ItemStep::Closed) return false;   // opened by someone else: not this round's
+    if (Shown(alert_)) {
+        // The merge would use every copy of the equipped item: yes (the new copy is better).
+        if (Clickable(alertOk_) && Press(alertOk_)) ++counts_.itemMerges;
+        return true;
+    }
+    if (++itemLooks_ > ITEM_ROUND_LOOKS) itemStep_ = ItemStep::Close;
+
+    engine::GameObject* rows = inventoryRows_.Get();
+    engine::GameObject* listObject = inventoryList_.Get();
+    auto row = [&](int index) -> engine::GameObject* {
+        engine::Transform* t = rows ? rows->transform().Find("Cell " + std::to_string(index)) : nullptr;
+        return t && t->gameObject().activeInHierarchy() ? &t->gameObject() : nullptr;
+    };
+    auto wheel = [&](float steps) {
+        if (listObject) engine::ui::Scroll(engine::ui::CenterOf(*listObject), {0.0f, steps});
+    };
+
+    switch (itemStep_) {
+        case ItemStep::Closed: return false;
+        case ItemStep::Tab: {
+            engine::GameObject* tabs = inventoryTabs_.Get();
+            engine::GameObject* tab = Part(tabs, TABS[itemTab_]);
+            bestRow_ = -1;
+            bestBonus_ = -1.0;
+            mergedAt_ = -1;
+            equipTries_ = 0;
+            itemStep_ = ItemStep::Sweep;
+            if (tab && engine::ui::Click(*tab)) return true;
+            return ItemSweep();
+        }
+        case ItemStep::Sweep: return ItemSweep();
+        case ItemStep::Equip: {
+            if (bestRow_ < 0) {
+                itemStep_ = ItemStep::Level;
+                return Items(now);
+            }
+            engine::GameObject* best = row(bestRow_);
+            engine::GameObject* equip = Part(best, "EquipButton");
+            engine::GameObject* unequip = Part(best, "UnequipButton");
+            // The whole row in view: its top (level-up) and bottom (equip) controls both take a press.
+            engine::ScrollList* list = listObject ? listObject->GetComponent<engine::ScrollList>() : nullptr;
+            const bool reachable =
+                best && list && (Up(equip) || Up(unequip)) &&
+                std::abs(engine::ui::CenterOf(*best).y - engine::ui::CenterOf(*listObject).y) <=
+                    (list->viewportSize() - ROW_HEIGHT) / 2.0f + 1.0f;
+            if (!reachable) {
+                // Roll the wheel towards the row: up when it lies above what is seen, else down.
+                bool above = true;
+                if (best) {
+                    above = engine::ui::CenterOf(*best).y > engine::ui::CenterOf(*listObject).y;
+                } else if (rows) {
+                    for (int i = 0; i < rows->transform().childCount(); ++i) {
+                        engine::GameObject& r = rows->transform().GetChild(i)->gameObject();
+                        if (r.activeInHierarchy() && std::atoi(r.name().c_str() + 5) < bestRow_) above = false;
+                    }
+                }
+                wheel(above ? WHEEL_ROW : -WHEEL_ROW);
+                if (++equipTries_ > 40) itemStep_ = ItemStep::Level;
+                return true;
+            }
+            equipTries_ = 0;
+            itemStep_ = ItemStep::Level;
+            if (Up(equip) && engine::ui::Click(*equip)) {
+                ++counts_.itemEquips;
+                return true;
+            }
+            return Items(now);
+        }
+        case ItemStep::Level: {
+            engine::GameObject* best = bestRow_ >= 0 ? row(bestRow_) : nullptr;
+            engine::GameObject* button = Part(best, "LevelUpButton");
+            const double price = ParseAmount(TextOf(Part(button, "Price")));
+            if (best && Up(Part(best, "UnequipButton")) && button && engine::ui::IsClickable(*button) && price > 0.0 &&
+                price <= itemBudget_ && engine::ui::Click(*button)) {
+                itemBudget_ -= price;
+                counts_.itemGold += price;
+                ++counts_.itemLevelUps;
+                return true;
+            }
+            if (++itemTab_ >= static_cast<int>(std::size(TABS))) {
+                itemStep_ = ItemStep::Close;
+                return Items(now);
+            }
+            itemStep_ = ItemStep::Tab;
+            return Items(now);
+        }
+        case ItemStep::Close:
+            EndItemRound();
+            if (Clickable(inventoryClose_)) Press(inventoryClose_);
+            return true;
+    }
+    return false;
+}
+
+// One look down the list: merge the first row that holds five copies, remember the best held row,
+// or roll the wheel a row further; at the end of the list, on to equipping.
+bool Autoplay::ItemSweep() {
+    engine::GameObject* rows = inventoryRows_.Get();
+    engine::GameObject* listObject = inventoryList_.Get();
+    engine::ScrollList* list = listObject ? listObject->GetComponent<engine::ScrollList>() : nullptr;
+    if (!rows || !list) {
+        itemStep_ = ItemStep::Close;
+        return false;
+    }
+    std::vector<ItemRow> visible;
+    for (int i = 0; i < rows->transform().childCount(); ++i) {
+        engine::GameObject& r = rows->transform().GetChild(i)->gameObject();
+        if (!r.activeInHierarchy() || r.name().rfind("Cell ", 0) != 0) continue;
+        visible.push_back({std::atoi(r.name().c_str() + 5), &r});
+    }
+    std::sort(visible.begin(), visible.end(), [](const ItemRow& a, const ItemRow& b) { return a.index < b.index; });
+    for (const ItemRow& r : visible) {
+        if (Up(Part(r.row, "Locked"))) continue;
+        engine::GameObject* mergeAll = Part(r.row, "MergeAllButton");
+        const int copies = ParseCopies(TextOf(Part(r.row, "Count")));
+        // The top grade has no merge: its last answer ("최고 레벨입니다.") is not asked again.
+        const bool top = r.index + 1 >= list->numberOfCells();
+        if (copies >= 5 && !top && r.index != mergedAt_ && mergeAll && engine::ui::IsClickable(*mergeAll) &&
+            engine::ui::Click(*mergeAll)) {
+            ++counts_.itemMerges;
+            mergedAt_ = r.index;
+            return true;
+        }
+        if (r.index == mergedAt_ && copies < 5) mergedAt_ = -1;
+        const double bonus = ParseBonus(TextOf(Part(r.row, "Description/Current")));
+        if (copies >= 1 && bonus > bestBonus_) {
+            bestBonus_ = bonus;
+            bestRow_ = r.index;
+        }
+        // A held row without copies that is equipped still counts: it is what the hero wears.
+        if (copies < 1 && Up(Part(r.row, "UnequipButton")) && bonus > bestBonus_) {
+            bestBonus_ = bonus;
+            bestRow_ = r.index;
+        }
+    }
+    if (list->scrollPosition() + 1.0f < list->scrollSize()) {
+        engine::ui::Scroll(engine::ui::CenterOf(*listObject), {0.0f, -WHEEL_ROW});
+        return true;
+    }
+    itemStep_ = ItemStep::Equip;
+    return false;
 }

@@ -32,7 +32,15 @@
 // After AdButton the player waits for the video's outcome (the popup closes on its own when the
 // game moves on); if the result is still open 5 s after the video was asked for, NextButton.
 //
-// Later: buying upgrades (the upgrade popup) is the next thing this player learns.
+// Items (the inventory, every three minutes of game time when nothing above applies; one press a
+// look, like everything else): the player opens the inventory with the HUD's button and goes
+// through the four tabs. On each tab it scrolls the list down a row at a time with the wheel and,
+// on every row it sees, presses "모두 합성" where five copies or more are held (answering O.K. when
+// the game asks about the equipped item: the merged copy is better); it remembers the row with the
+// highest bonus ("Current") among those it holds a copy of. At the end of the list it scrolls back
+// to that row, equips it when it is not equipped, and levels it up while the price (read off the
+// button) fits what is left of the round's budget: half the gold shown when the round began, the
+// rest staying for the upgrades. Then the next tab; after the last, the close control.
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -64,6 +72,11 @@ struct AutoplayCounts {
     std::int64_t fevers = 0;         // presses of the fever button
     std::int64_t wakes = 0;          // touches of the sleep screen
     std::int64_t touches = 0;        // touches of the battlefield
+    std::int64_t itemRounds = 0;     // times the inventory was opened
+    std::int64_t itemMerges = 0;     // presses of "모두 합성" (and O.K. on its question)
+    std::int64_t itemEquips = 0;     // presses of "장착"
+    std::int64_t itemLevelUps = 0;   // presses of "강화"
+    double itemGold = 0.0;           // gold spent on those, as the price labels read (8 digits shown)
 };
 
 class Autoplay {
@@ -84,6 +97,17 @@ public:
     static constexpr double LONGEST_REST = 960.0;
     static constexpr double VIDEO_PATIENCE = 5.0;    // seconds to wait for the video's outcome
     static constexpr double WAKE_FADE = 1.0;         // seconds for the sleep screen to go after a wake
+    static constexpr double ITEMS_EVERY = 180.0;     // seconds between rounds of the inventory
+    static constexpr int ITEM_ROUND_LOOKS = 900;     // a round that takes longer is closed
+    static constexpr char INVENTORY_BUTTON[] = "Canvas/Hud/InventoryButton";
+    static constexpr char INVENTORY_POPUP[] = "Canvas/InventoryPopup";
+    static constexpr char INVENTORY_CLOSE[] = "Canvas/InventoryPopup/Panel/CloseButton";
+    static constexpr char INVENTORY_LIST[] = "Canvas/InventoryPopup/Panel/List";
+    static constexpr char INVENTORY_ROWS[] = "Canvas/InventoryPopup/Panel/List/Content";
+    static constexpr char INVENTORY_TABS[] = "Canvas/InventoryPopup/Panel/Tabs";
+    static constexpr char ALERT_POPUP[] = "Canvas/AlertPopup";
+    static constexpr char ALERT_OK[] = "Canvas/AlertPopup/Panel/Buttons/OkButton";
+    static constexpr char GOLD_LABEL[] = "Canvas/Hud/TopBar/Gold";
 
     explicit Autoplay(AutoplaySettings settings);
 
@@ -110,6 +134,17 @@ private:
     // Puts a finger down at a canvas point; it is lifted at the next look.
     bool Touch(glm::vec2 point);
 
+    // The inventory round (see above): true when it pressed something this look.
+    bool Items(double now);
+    bool ItemSweep();
+    void EndItemRound();
+
+    enum class ItemStep { Closed, Tab, Sweep, Equip, Level, Close };
+    struct ItemRow {
+        int index = -1;
+        engine::GameObject* row = nullptr;
+    };
+
     AutoplaySettings settings_;
     AutoplayCounts counts_;
     int framesToLook_ = 0;
@@ -134,4 +169,23 @@ private:
     double lastWake_ = -WAKE_FADE;
     bool touching_ = false;        // a finger is down on the battlefield since the last look
     glm::vec2 touchPoint_{0.0f};
+
+    Control inventoryButton_{INVENTORY_BUTTON, {}};
+    Control inventory_{INVENTORY_POPUP, {}};
+    Control inventoryClose_{INVENTORY_CLOSE, {}};
+    Control inventoryList_{INVENTORY_LIST, {}};
+    Control inventoryRows_{INVENTORY_ROWS, {}};
+    Control inventoryTabs_{INVENTORY_TABS, {}};
+    Control alert_{ALERT_POPUP, {}};
+    Control alertOk_{ALERT_OK, {}};
+    Control goldLabel_{GOLD_LABEL, {}};
+    ItemStep itemStep_ = ItemStep::Closed;
+    double lastItems_ = 0.0;
+    int itemTab_ = 0;
+    int itemLooks_ = 0;
+    int bestRow_ = -1;          // the data index of the best held row of the tab
+    double bestBonus_ = -1.0;
+    double itemBudget_ = 0.0;   // gold the round may still spend on levels
+    int mergedAt_ = -1;         // the row merged at the last look (its count is read again first)
+    int equipTries_ = 0;        // wheel rolls spent looking for the best row
 };

@@ -98,10 +98,11 @@ std::unique_ptr<OffscreenGame> OffscreenGame::Start(const OffscreenGameOptions& 
     game->backend_ = backend.get();
     engine::EngineOptions eo = engine::EngineOptions::Headless(1.0 / 60.0, o.seed);
     eo.backend = std::move(backend);
-    eo.rewardedVideo = std::make_unique<engine::ScreenRewardedVideo>(GameVideoScreen());
+    game->services_.rewardedVideo = std::make_shared<engine::ScreenRewardedVideo>(GameVideoScreen());
     game->engine_ = std::make_unique<engine::Engine>(std::move(eo));
 
-    game->engine_->LoadScene([](engine::Scene& scene) { BuildMainScene(scene, {.isAutoSave = false}); });
+    const PlatformServices& services = game->services_;
+    game->engine_->LoadScene([&services](engine::Scene& scene) { BuildMainScene(scene, services, {.isAutoSave = false}); });
     // The scene is built and awake, its start-up not run yet: the record can still be set up.
     if (o.stage || !o.playerName.empty()) {
         UserDataManager& user = UserDataManager::instance();
@@ -175,7 +176,7 @@ bool OffscreenGame::Open(std::string_view popup, std::string& error) {
     } else if (popup == "sleep") {
         ui.SetSleepMode(true, true);
     } else if (popup == "video") {
-        engine_->rewardedVideo().Show("stageClear", nullptr);
+        services_.rewardedVideo->Show("stageClear", nullptr);
         RunFor(1.0);
     } else {
         for (const FeaturePopup& f : kFeaturePopups) {

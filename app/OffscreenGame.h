@@ -15,6 +15,8 @@
 // desktop's video screen (scene/VideoScreen.h).
 #pragma once
 
+#include "scene/PlatformServices.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -70,6 +72,7 @@ private:
     OffscreenGame() = default;
     bool WaitForMonster(double seconds);
 
+    PlatformServices services_;   // declared first: it outlives the engine
     std::unique_ptr<engine::Engine> engine_;
     engine::SdlBackend* backend_ = nullptr;
 };

@@ -42,7 +42,7 @@ CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
     return play;
 }
 
-int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn& prepare) {
+int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn& prepare, PlatformServices& services) {
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
         fmt::print(stderr,
                    "myriad play: no display to open the game window on (DISPLAY and WAYLAND_DISPLAY are not set); "
@@ -54,6 +54,7 @@ int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn&
     if (!prepare(dataDir, settings, store)) return 1;
     if (!engine::Log::OpenFile(engine::Paths::LogFile().string()))
         engine::Log::Warning("cannot write the log file {}", engine::Paths::LogFile().string());
+    engine::Log::Info("data folder (the save and the log): {}", engine::Paths::DataDir().string());
     // The battle music is synthesised while the window and GL come up, not in the first frame.
     engine::RegisterEngineAssetKinds();
     std::thread music([] {
@@ -79,11 +80,11 @@ int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn&
 
     engine::Prefs::Use(store.get());
     {
+        services.rewardedVideo = std::make_shared<engine::ScreenRewardedVideo>(GameVideoScreen());
         engine::EngineOptions eo;   // the real clock
         eo.backend = std::move(backend);
-        eo.rewardedVideo = std::make_unique<engine::ScreenRewardedVideo>(GameVideoScreen());
         engine::Engine engine(std::move(eo));
-        engine.LoadScene([](engine::Scene& scene) { BuildMainScene(scene); });
+        engine.LoadScene([&services](engine::Scene& scene) { BuildMainScene(scene, services); });
         engine.Run();
         // The window closed (or the game quit): what the periodic saves have not written yet.
         SaveOnApplicationQuit();

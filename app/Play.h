@@ -16,6 +16,7 @@
 #pragma once
 
 #include "app/StartCheck.h"
+#include "scene/PlatformServices.h"
 
 #include <string>
 
@@ -33,4 +34,6 @@ struct PlayOptions {
 
 CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& options);
 // `dataDir`: the --data-dir flag ("" for the player's own data folder).
-int Play(const PlayOptions& options, const std::string& dataDir, const PrepareStartFn& prepare);
+// The game in a window. `services` are the platform services of the run (the database client, say:
+// `prepare` may set them up); Play adds the desktop's rewarded video screen.
+int Play(const PlayOptions& options, const std::string& dataDir, const PrepareStartFn& prepare, PlatformServices& services);

@@ -4,12 +4,18 @@
 
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
+#include "engine/runtime/Engine.h"
 #include "engine/store/KeyValueStore.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -59,6 +65,60 @@ std::string PopupList() {
     return list;
 }
 
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void OnShotInterrupt(int) { g_interrupted = 1; }
+
+// Why a picture cannot be written to `out`, checked before anything is played; "" when it can.
+std::string OutputProblem(const std::string& out) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file(out);
+    if (fs::is_directory(file, ec)) return fmt::format("--out {} is a folder; name the PNG file to write", out);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::exists(folder, ec)) return fmt::format("--out {}: the folder {} does not exist", out, folder.string());
+    if (!fs::is_directory(folder, ec)) return fmt::format("--out {}: {} is not a folder", out, folder.string());
+    if (::access(folder.c_str(), W_OK) != 0) {
+        return fmt::format("--out {}: the folder {} cannot be written to ({})", out, folder.string(), std::strerror(errno));
+    }
+    return {};
+}
+
+std::string Clock(double seconds) {
+    const long long s = std::llround(seconds);
+    return s >= 3600 ? fmt::format("{}:{:02}:{:02}", s / 3600, s / 60 % 60, s % 60) : fmt::format("{}:{:02}", s / 60, s % 60);
+}
+
+// Plays `seconds` of game time at the engine's 1/60 s frames, then one frame more so the picture
+// follows the time; stops early on Ctrl-C. A progress line is drawn on a terminal once the playing
+// has taken a few seconds. Returns the game seconds played.
+double Play(OffscreenGame& game, double seconds) {
+    constexpr double FRAME = 1.0 / 60.0;
+    constexpr double QUIET_FOR = 2.0;       // wall seconds before the progress line appears
+    constexpr double REDRAW_EVERY = 0.25;
+    const long long frames = static_cast<long long>(std::ceil(seconds * 60.0 - 1e-5));
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    const auto start = std::chrono::steady_clock::now();
+    double lastDraw = 0.0;
+    bool drawn = false;
+    long long done = 0;
+    engine::Engine& engine = game.engine();
+    while (done < frames && !g_interrupted && !engine.quitRequested()) {
+        engine.Frame();
+        ++done;
+        if (!terminal || (done & 15) != 0) continue;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (wall < QUIET_FOR || wall - lastDraw < REDRAW_EVERY) continue;
+        lastDraw = wall;
+        drawn = true;
+        const double left = wall / static_cast<double>(done) * static_cast<double>(frames - done);
+        fmt::print(stderr, "\rmyriad shot: {} of {} game time played, about {} left (Ctrl-C takes the picture now)\x1b[K",
+                   Clock(done * FRAME), Clock(frames * FRAME), Clock(left));
+    }
+    if (drawn) fmt::print(stderr, "\r\x1b[2K");
+    engine.Frame();
+    return static_cast<double>(done) * FRAME;
+}
+
 }  // namespace
 
 CLI::App* AddShotCommand(CLI::App& app, ShotOptions& o) {
@@ -88,6 +148,21 @@ int Shot(const ShotOptions& o, const std::string& dataDir, const PrepareStartFn&
         return status;
     };
 
+    if (std::string problem = OutputProblem(o.out); !problem.empty()) {
+        fmt::print(stderr, "myriad shot: {}\n", problem);
+        return 1;
+    }
+
+    // Ctrl-C from here on stops the playing and takes the picture of what was played.
+    struct sigaction interrupt{}, previous{};
+    interrupt.sa_handler = OnShotInterrupt;
+    sigemptyset(&interrupt.sa_mask);
+    sigaction(SIGINT, &interrupt, &previous);
+    struct RestoreInterrupt {
+        struct sigaction& previous;
+        ~RestoreInterrupt() { sigaction(SIGINT, &previous, nullptr); }
+    } restore{previous};
+
     std::optional<TemporaryFolder> temporary;
     if (dataDir.empty()) {
         temporary.emplace();
@@ -103,6 +178,7 @@ int Shot(const ShotOptions& o, const std::string& dataDir, const PrepareStartFn&
     engine::Prefs::Use(store.get());
 
     int status = 0;
+    double played = 0.0;
     {
         std::string error;
         auto game = OffscreenGame::Start({.width = o.width,
@@ -115,7 +191,7 @@ int Shot(const ShotOptions& o, const std::string& dataDir, const PrepareStartFn&
             fmt::print(stderr, "myriad shot: {}\n", error);
             status = 1;
         } else {
-            game->RunFor(o.seconds);
+            played = Play(*game, o.seconds);
             const bool bossOut = !o.boss || game->ChallengeBoss(error);
             if (bossOut && o.boss) game->RunFor(1.5);   // the fight under way
             if (!bossOut) {
@@ -128,12 +204,16 @@ int Shot(const ShotOptions& o, const std::string& dataDir, const PrepareStartFn&
                 fmt::print(stderr, "myriad shot: {}\n", error);
                 status = 1;
             } else {
-                fmt::print("wrote {} ({}x{}, {} game seconds{}{})\n", o.out, o.width, o.height, o.seconds,
+                fmt::print("wrote {} ({}x{}, {:g} game seconds{}{})\n", o.out, o.width, o.height, played,
                            o.stage ? fmt::format(", stage index {}", *o.stage) : std::string(),
                            o.open.empty() ? std::string() : ", " + o.open);
             }
         }
     }
     engine::Prefs::Use(nullptr);
+    if (status == 0 && g_interrupted) {
+        fmt::print(stderr, "myriad shot: stopped (interrupted) after {:g} of {:g} game seconds\n", played, o.seconds);
+        return 130;
+    }
     return finish(status);
 }

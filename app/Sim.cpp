@@ -35,6 +35,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <system_error>
 
@@ -90,15 +91,18 @@ The summary on stdout, one `key: value` line each, in this order:
 kills and boss_kills count the monsters killed during this run (bosses included in kills). stage is
 the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
 them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits.
---csv FILE: a header and one row per game minute: game_seconds, kills, boss_kills, boss_attempts,
-boss_losses, stage, stage_index, best_stage, gold, ruby, battle_point, fevers, videos, touches (of
-the battlefield), wakes (touches of the sleep screen); the counts are totals since the start.
+--csv FILE (FILE "-": to stdout, and the summary to stderr): a header and one row per game minute:
+game_seconds, kills, boss_kills, boss_attempts, boss_losses, stage, stage_index, best_stage, gold, ruby, battle_point, fevers, videos, touches (of
+the battlefield), wakes (touches of the sleep screen), item_rounds, item_merges, item_equips,
+item_levelups (presses in the inventory) and item_gold (the gold those level-ups cost, as their
+price labels read); the counts are totals since the start.
 saving is ok, recovered (some writes failed, later ones worked), failing (the last writes failed:
 progress was lost) or read-only (nothing could be saved); failed_writes counts the writes the store
-refused. A progress bar is drawn on stderr when stderr is a terminal. Ctrl-C (or SIGTERM) stops the
-run at the next frame, saves as a closed game does, prints the summary of the time played and exits
-with status 130 (143). A data folder held by a running game is refused. Exit status 3: the game
-could not save (the reason on stderr). Bad input is one line on stderr and exit status 1.)";
+refused. A progress bar with the wall time left is drawn on stderr when stderr is a terminal. Ctrl-C
+(or SIGTERM) stops the run at the next frame, saves as a closed game does, prints the summary of the
+time played and exits with status 130 (143). A data folder held by a running game is refused. Exit
+status 3: the game could not save (the reason on stderr). Bad input is one line on stderr and exit
+status 1.)";
 
 // ---------------------------------------------------------------- input
 
@@ -110,6 +114,14 @@ std::optional<double> ParseNumber(const std::string& text) {
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// "inf", "-infinity", "nan" and numbers too large for a double: numbers, but not finite ones.
+bool IsInfiniteNumber(const std::string& text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ptr == end && (ec == std::errc::result_out_of_range || (ec == std::errc() && !std::isfinite(value)));
 }
 
 struct Plan {
@@ -130,6 +142,10 @@ bool MakePlan(const SimOptions& o, Plan& plan) {
         const bool inHours = !o.hours.empty();
         const std::string& text = inHours ? o.hours : o.seconds;
         const std::optional<double> value = ParseNumber(text);
+        if (!value && IsInfiniteNumber(text)) {
+            Fail(fmt::format("{} wants a finite game time, not \"{}\"", inHours ? "--hours" : "--seconds", text));
+            return false;
+        }
         if (!value || *value <= 0.0) {
             Fail(fmt::format("{} wants a game time above 0, not \"{}\"", inHours ? "--hours" : "--seconds", text));
             return false;
@@ -315,17 +331,17 @@ void TakeSnapshot(Snapshot& s) {
     if (GameManager::IsCreated() && GameManager::instance().stageStarted()) s.battlePoint = GameManager::instance().GetBattlePoint();
 }
 
-void WriteCsvHeader(std::ofstream& csv) {
+void WriteCsvHeader(std::ostream& csv) {
     csv << "game_seconds,kills,boss_kills,boss_attempts,boss_losses,stage,stage_index,best_stage,gold,ruby,"
-           "battle_point,fevers,videos,touches,wakes\n";
+           "battle_point,fevers,videos,touches,wakes,item_rounds,item_merges,item_equips,item_levelups,item_gold\n";
 }
 
-void WriteCsvRow(std::ofstream& csv, std::int64_t frames, const KillTally& tally, const AutoplayCounts& c,
+void WriteCsvRow(std::ostream& csv, std::int64_t frames, const KillTally& tally, const AutoplayCounts& c,
                  const Snapshot& s) {
-    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", frames / FRAMES_PER_SECOND, tally.kills,
+    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{:.0f}\n", frames / FRAMES_PER_SECOND, tally.kills,
                        tally.bossKills, c.bossAttempts, c.bossLosses, StageText(s.stage), s.stage,
                        StageText(s.bestStage), s.gold.ToString(), s.ruby, s.battlePoint, c.fevers, c.videos,
-                       c.touches, c.wakes);
+                       c.touches, c.wakes, c.itemRounds, c.itemMerges, c.itemEquips, c.itemLevelUps, c.itemGold);
     csv.flush();
 }
 
@@ -339,9 +355,11 @@ void DrawProgress(std::int64_t done, std::int64_t frames, double wall, const Kil
     const double part = static_cast<double>(done) / static_cast<double>(frames);
     const int filled = static_cast<int>(part * WIDTH);
     const double game = static_cast<double>(done) / FRAMES_PER_SECOND;
-    fmt::print(stderr, "\r[{:#<{}}{:-<{}}] {:3.0f}%  {} / {}  {:.0f}x  STAGE {}  kills {}\x1b[K", "", filled, "",
+    // The wall time left at the speed so far.
+    const double left = done > 0 ? wall / static_cast<double>(done) * static_cast<double>(frames - done) : 0.0;
+    fmt::print(stderr, "\r[{:#<{}}{:-<{}}] {:3.0f}%  {} / {}  {:.0f}x  {} left  STAGE {}  kills {}\x1b[K", "", filled, "",
                WIDTH - filled, part * 100.0, Clock(game), Clock(static_cast<double>(frames) * FRAME_SECONDS),
-               wall > 0.0 ? game / wall : 0.0, StageText(stage), tally.kills);
+               wall > 0.0 ? game / wall : 0.0, Clock(left), StageText(stage), tally.kills);
     std::fflush(stderr);
 }
 
@@ -378,19 +396,23 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
 
     // The csv file must be writable before anything else happens; it is emptied only once the game
     // has started, so a sim that cannot start leaves an old file as it was.
+    // "--csv -" writes the rows to standard output; the summary then goes to standard error.
+    const bool csvToStdout = options.csv == "-";
+    const std::string csvFile = csvToStdout ? std::string() : options.csv;
+    std::FILE* summaryOut = csvToStdout ? stderr : stdout;
     std::ofstream csv;
     std::error_code ec;
-    const bool csvExisted = !options.csv.empty() && fs::exists(options.csv, ec);
-    if (!options.csv.empty()) {
-        csv.open(options.csv, std::ios::out | std::ios::app);
+    const bool csvExisted = !csvFile.empty() && fs::exists(csvFile, ec);
+    if (!csvFile.empty()) {
+        csv.open(csvFile, std::ios::out | std::ios::app);
         if (!csv) {
-            Fail(fmt::format("cannot write the csv file {}: {}", options.csv, std::strerror(errno)));
+            Fail(fmt::format("cannot write the csv file {}: {}", csvFile, std::strerror(errno)));
             return 1;
         }
         csv.close();
     }
     auto refuse = [&] {
-        if (!options.csv.empty() && !csvExisted) fs::remove(options.csv, ec);
+        if (!csvFile.empty() && !csvExisted) fs::remove(csvFile, ec);
         return 1;
     };
 
@@ -414,10 +436,10 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         }
         store = std::move(opened.store);
     }
-    if (!options.csv.empty()) {
-        csv.open(options.csv, std::ios::out | std::ios::trunc);
+    if (!csvFile.empty()) {
+        csv.open(csvFile, std::ios::out | std::ios::trunc);
         if (!csv) {
-            Fail(fmt::format("cannot write the csv file {}: {}", options.csv, std::strerror(errno)));
+            Fail(fmt::format("cannot write the csv file {}: {}", csvFile, std::strerror(errno)));
             return 1;
         }
     }
@@ -431,16 +453,18 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     KillTally tally;
     Snapshot snapshot;
     Autoplay player({.policy = plan.policy, .watchVideo = plan.video.has_value()});
+    std::ostream* rows = csvToStdout ? &std::cout : csv.is_open() ? static_cast<std::ostream*>(&csv) : nullptr;
     std::int64_t done = 0;
     double wall = 0.0;
     {
-        engine::EngineOptions engineOptions = engine::EngineOptions::Headless(FRAME_SECONDS, plan.seed);
-        auto videos = std::make_unique<engine::ScriptedRewardedVideo>();
+        PlatformServices services;   // outlives the engine
+        auto videos = std::make_shared<engine::ScriptedRewardedVideo>();
         if (plan.video) {
             videos->placements = {"stageClear"};
             videos->outcome = *plan.video;
         }
-        engineOptions.rewardedVideo = std::move(videos);
+        services.rewardedVideo = std::move(videos);
+        engine::EngineOptions engineOptions = engine::EngineOptions::Headless(FRAME_SECONDS, plan.seed);
         engineOptions.present = options.present;  // without --present nothing is drawn or heard
         engineOptions.simulateParticles = false;   // nothing is drawn; particles change nothing else
         engine::Engine engine(std::move(engineOptions));
@@ -454,12 +478,12 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         sigaction(SIGINT, &interrupt, &previous);
         sigaction(SIGTERM, &interrupt, &previousTerm);
 
-        if (csv.is_open()) WriteCsvHeader(csv);
+        if (rows) WriteCsvHeader(*rows);
         const bool progress = ::isatty(STDERR_FILENO) == 1;
         const auto start = std::chrono::steady_clock::now();
         double lastDraw = -PROGRESS_EVERY;
         const float saveDelay = plan.saveDelay;
-        engine.LoadScene([saveDelay](engine::Scene& scene) { BuildMainScene(scene, {.saveDelay = saveDelay}); });
+        engine.LoadScene([&services, saveDelay](engine::Scene& scene) { BuildMainScene(scene, services, {.saveDelay = saveDelay}); });
         const int heartbeat =
             options.heartbeat.empty() ? -1 : ::open(options.heartbeat.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (!options.heartbeat.empty() && heartbeat < 0) {
@@ -476,9 +500,9 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
                     // The heartbeat only informs a watcher; the run goes on without it.
                 }
             }
-            if (done % FRAMES_PER_ROW == 0 && csv.is_open()) {
+            if (done % FRAMES_PER_ROW == 0 && rows) {
                 TakeSnapshot(snapshot);
-                WriteCsvRow(csv, done, tally, player.counts(), snapshot);
+                WriteCsvRow(*rows, done, tally, player.counts(), snapshot);
             }
             if (progress && (done & 63) == 0) {
                 wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -508,23 +532,28 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     store.reset();
 
     const double game = static_cast<double>(done) / FRAMES_PER_SECOND;
-    fmt::print("game_seconds: {}\n", game);
-    fmt::print("wall_seconds: {:.3f}\n", wall);
-    fmt::print("speed: {:.0f}\n", wall > 0.0 ? game / wall : 0.0);
-    fmt::print("frames: {}\n", done);
-    fmt::print("kills: {}\n", tally.kills);
-    fmt::print("boss_kills: {}\n", tally.bossKills);
-    fmt::print("stage: {}\n", StageText(snapshot.stage));
-    fmt::print("best_stage: {}\n", StageText(snapshot.bestStage));
-    fmt::print("gold: {}\n", snapshot.gold.ToString());
-    fmt::print("ruby: {}\n", snapshot.ruby);
-    fmt::print("battle_point: {}\n", snapshot.battlePoint);
-    fmt::print("saving: {}\n", readOnly ? "read-only" : failing ? "failing" : failedWrites > 0 ? "recovered" : "ok");
-    fmt::print("failed_writes: {}\n", failedWrites);
-    std::fflush(stdout);
+    fmt::print(summaryOut, "game_seconds: {}\n", game);
+    fmt::print(summaryOut, "wall_seconds: {:.3f}\n", wall);
+    fmt::print(summaryOut, "speed: {:.0f}\n", wall > 0.0 ? game / wall : 0.0);
+    fmt::print(summaryOut, "frames: {}\n", done);
+    fmt::print(summaryOut, "kills: {}\n", tally.kills);
+    fmt::print(summaryOut, "boss_kills: {}\n", tally.bossKills);
+    fmt::print(summaryOut, "stage: {}\n", StageText(snapshot.stage));
+    fmt::print(summaryOut, "best_stage: {}\n", StageText(snapshot.bestStage));
+    fmt::print(summaryOut, "gold: {}\n", snapshot.gold.ToString());
+    fmt::print(summaryOut, "ruby: {}\n", snapshot.ruby);
+    fmt::print(summaryOut, "battle_point: {}\n", snapshot.battlePoint);
+    const AutoplayCounts& played = player.counts();
+    fmt::print(summaryOut, "item_merges: {}\n", played.itemMerges);
+    fmt::print(summaryOut, "item_equips: {}\n", played.itemEquips);
+    fmt::print(summaryOut, "item_levelups: {}\n", played.itemLevelUps);
+    fmt::print(summaryOut, "item_gold: {:.0f}\n", played.itemGold);
+    fmt::print(summaryOut, "saving: {}\n", readOnly ? "read-only" : failing ? "failing" : failedWrites > 0 ? "recovered" : "ok");
+    fmt::print(summaryOut, "failed_writes: {}\n", failedWrites);
+    std::fflush(summaryOut);
 
-    if (csv.is_open() && !csv) {
-        Fail(fmt::format("writing the csv file {} failed", options.csv));
+    if (rows && !*rows) {
+        Fail(fmt::format("writing the csv rows to {} failed", csvToStdout ? "standard output" : csvFile));
         return 1;
     }
     int status = 0;

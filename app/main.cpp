@@ -10,6 +10,7 @@
 //       plays the real game headless with an autoplay, faster than real time (app/Sim.h)
 //   myriad play ...   the game in a window (app/Play.h)
 //   myriad shot ...   one picture of the game, drawn offscreen (app/Shot.h)
+#include "app/Online.h"
 #include "app/Play.h"
 #include "app/SaveCheck.h"
 #include "app/Shot.h"
@@ -28,7 +29,10 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -41,7 +45,15 @@ struct CommonOptions {
 // The settings and the content: prints the one reason the game cannot start and returns false.
 bool PrepareContent(const CommonOptions& o, engine::Settings& settings) {
     if (!o.dataDir.empty()) engine::Paths::SetDataDir(o.dataDir);
-    if (!o.config.empty()) engine::Paths::SetConfigFile(o.config);
+    if (!o.config.empty()) {
+        // A settings file the player names must be there (the default one may be missing).
+        std::error_code ec;
+        if (!std::filesystem::exists(o.config, ec)) {
+            fmt::print(stderr, "myriad: cannot start: the settings file '{}' named by --config does not exist\n", o.config);
+            return false;
+        }
+        engine::Paths::SetConfigFile(o.config);
+    }
 
     if (auto error = settings.Load(engine::Paths::ConfigFile())) {
         fmt::print(stderr, "myriad: cannot start: {}\n", *error);
@@ -92,6 +104,24 @@ int Check(const CommonOptions& o) {
     return CheckSave(engine::Paths::DataDir()) == 0 ? 0 : 2;
 }
 
+// The command named on the line, when it is none of the app's: the first word that is neither an
+// option nor the value of one of the common options.
+std::optional<std::string> UnknownCommand(const CLI::App& app, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--assets" || a == "--data-dir" || a == "--config") {
+            ++i;
+            continue;
+        }
+        if (a.starts_with("-")) continue;
+        for (const CLI::App* sub : app.get_subcommands({})) {
+            if (sub->check_name(std::string(a))) return std::nullopt;
+        }
+        return std::string(a);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,12 +136,23 @@ int main(int argc, char** argv) {
     CLI::App* check = app.add_subcommand("check", "check the content and the save, as at start, then exit");
     PlayOptions playOptions;
     CLI::App* play = AddPlayCommand(app, playOptions);
+    std::string sharedServer;
+    play->add_option("--server", sharedServer,
+                     "a shared server of the ranking (http://HOST:PORT; also [online] server in myriad.toml); "
+                     "without one the game runs its own on 127.0.0.1");
     ShotOptions shotOptions;
     CLI::App* shot = AddShotCommand(app, shotOptions);
 
     SimOptions simOptions;
     CLI::App* sim = AddSimCommand(app, simOptions);
+    app.set_version_flag("--version", "myriad " MYRIAD_VERSION);
 
+    if (auto unknown = UnknownCommand(app, argc, argv)) {
+        std::string names;
+        for (const CLI::App* sub : app.get_subcommands({})) names += (names.empty() ? "" : ", ") + sub->get_name();
+        fmt::print(stderr, "myriad: there is no command '{}' (the commands: {}; see myriad --help)\n", *unknown, names);
+        return 1;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -125,7 +166,26 @@ int main(int argc, char** argv) {
     };
     if (check->parsed()) return Check(options);
     if (sim->parsed()) return RunSim(simOptions, options.dataDir, prepare);
-    if (play->parsed()) return Play(playOptions, options.dataDir, prepare);
+    if (play->parsed()) {
+        // The ranking's database: the shared server, or the game's own one in the data folder.
+        std::unique_ptr<OnlineServices> online;
+        PlatformServices services;   // Play adds the video screen; outlives the game
+        auto preparePlay = [&](const std::string& dataDir, engine::Settings& settings,
+                               std::unique_ptr<engine::KeyValueStore>& store) {
+            if (!prepare(dataDir, settings, store)) return false;
+            if (!sharedServer.empty()) settings.Set("online.server", sharedServer);
+            std::string error;
+            online = OnlineServices::Start(settings.GetString("online.server"), engine::Paths::DataDir(), error);
+            if (!online) {
+                fmt::print(stderr, "myriad: playing offline: {}\n", error);
+            } else {
+                engine::Log::Info("Hosted database: {}{}", online->url(), online->embedded() ? " (the game's own server)" : "");
+                services.databaseClient = online->databaseClient();
+            }
+            return true;
+        };
+        return Play(playOptions, options.dataDir, preparePlay, services);
+    }
     if (shot->parsed()) return Shot(shotOptions, options.dataDir, prepare);
     return 0;
 }

@@ -39,6 +39,7 @@ constexpr char LEVEL_UP[] = "InventoryPopup/Panel/List/Content/Cell 0/LevelUpBut
 
 struct Inventory {
     std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::InMemory();
+    PlatformServices services;   // the offline defaults; outlives the engine
     std::unique_ptr<engine::Engine> engine;
 
     Inventory() {
@@ -50,7 +51,7 @@ struct Inventory {
             std::abort();
         }
         engine = std::make_unique<engine::Engine>(engine::EngineOptions::Headless(1.0 / 60.0, 1));
-        engine->LoadScene([](engine::Scene& scene) { BuildMainScene(scene, {.isAutoSave = false}); });
+        engine->LoadScene([this](engine::Scene& scene) { BuildMainScene(scene, services, {.isAutoSave = false}); });
         engine->RunFor(2.0);
         GameManager::instance().isGamePause = true;   // no hits: the frames are the inventory's
         UserDataManager& user = UserDataManager::instance();

@@ -28,6 +28,7 @@ namespace {
 
 struct MainScene {
     std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::InMemory();
+    PlatformServices services;   // the offline defaults; outlives the engine
     std::unique_ptr<engine::Engine> engine;
 
     explicit MainScene(bool present) {
@@ -42,7 +43,7 @@ struct MainScene {
         options.present = present;
         options.simulateParticles = false;
         engine = std::make_unique<engine::Engine>(std::move(options));
-        engine->LoadScene([](engine::Scene& scene) { BuildMainScene(scene); });
+        engine->LoadScene([this](engine::Scene& scene) { BuildMainScene(scene, services); });
         engine->RunFrames(60 * 60);   // a minute of play: the pools and buffers have their working size
     }
     ~MainScene() {

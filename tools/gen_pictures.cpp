@@ -52,6 +52,8 @@
 // monster stands in the middle as a dark silhouette with a rim of the area's light, growing with the
 // stage, and the stage's number within the area (1..10) is drawn large in the top-left corner with
 // our own stroked vector digits.
+#include "tools/ToolArgs.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -437,7 +439,101 @@ void Gem(Canvas& cv, V2 c, float r, Col col) {
 
 // ---------------------------------------------------------------- item silhouettes
 
+// What the weapon of a sword grade is (the weapon list: a spear, two axes, two staves, a hammer and
+// a katana among the swords); its icon shows that weapon.
+enum class WeaponKind { Sword, Spear, Axe, Staff, Hammer, Katana };
+WeaponKind WeaponKindOf(int g) {
+    switch (g) {
+        case 2: return WeaponKind::Spear;
+        case 4:
+        case 13: return WeaponKind::Axe;
+        case 5:
+        case 11: return WeaponKind::Staff;
+        case 6: return WeaponKind::Hammer;
+        case 9: return WeaponKind::Katana;
+        default: return WeaponKind::Sword;
+    }
+}
+
+// A weapon on a shaft (spear, axe, staff, hammer), turned as the swords are: its head to the top right.
+void DrawPoleWeapon(Canvas& cv, int g, WeaponKind kind) {
+    const Grade look = GradeLook(g);
+    const Metal m = BladeMetal(g);
+    const V2 c{64, 64};
+    const float turn = PI / 4;
+    const float k = 1.16f;
+    auto T = [&](Sdf sdf) { return Transform(sdf, c, turn, k); };
+    auto R = [&](V2 v) { return c + Rot(v * k, turn); };
+    const Col wood = g >= 10 ? Hex(0x4a2a3a) : Hex(0x7a5232), woodDark = g >= 10 ? Hex(0x2a1420) : Hex(0x4a3020);
+    const float shaftTop = kind == WeaponKind::Spear ? 30.0f : kind == WeaponKind::Staff ? 30.0f : 24.0f;
+    Sdf shaft = T(Capsule({64, shaftTop}, {64, 110}, kind == WeaponKind::Hammer ? 3.6f : 3.1f));
+    Sdf head;
+    switch (kind) {
+        case WeaponKind::Spear:
+            head = T(Union(Polygon({{64, 8}, {71.5f, 24}, {64, 36}, {56.5f, 24}}), RoundRect({64, 37}, {6, 2.2f}, 1.5f)));
+            break;
+        case WeaponKind::Axe: {
+            Sdf blade = Polygon({{66, 20}, {86, 10}, {94, 30}, {86, 50}, {66, 40}});
+            if (g >= 12) blade = Union(blade, Polygon({{62, 22}, {44, 16}, {48, 30}, {44, 44}, {62, 38}}));   // a double bit
+            else blade = Union(blade, Polygon({{62, 26}, {50, 30}, {62, 34}}));                               // a back spike
+            head = T(Union(blade, RoundRect({64, 30}, {4.5f, 11}, 2)));
+            break;
+        }
+        case WeaponKind::Hammer:
+            head = T(Union(RoundRect({64, 24}, {21, 11}, 3), RoundRect({64, 38}, {5, 4}, 1.5f)));
+            break;
+        case WeaponKind::Staff:
+        default:
+            head = T(Union(Circle({64, 19}, 10.5f), Union(Taper({64, 32}, {53, 14}, 2.6f, 1.2f), Taper({64, 32}, {75, 14}, 2.6f, 1.2f))));
+            break;
+    }
+    Sdf all = Union(shaft, head);
+    cv.Shadow(all, {3, 5}, 6, 0.55f);
+    if (g >= 8) cv.Glow(head, WithA(look.main, 1), g >= 12 ? 10.0f : 7.0f, 0.75f);
+    cv.Fill(Grow(all, 1.6f), Darker(kind == WeaponKind::Staff ? woodDark : m.dark, 0.6f));
+    cv.Fill(shaft, Linear(R({-4, 0}), R({4, 0}), Lighter(wood, 0.25f), woodDark));
+    for (int i = 0; i < 3; ++i) cv.Fill(T(Capsule({61, 92.5f + i * 5}, {67, 94.5f + i * 5}, 0.9f)), Col{0, 0, 0, 0.35f});
+    if (kind == WeaponKind::Staff) {
+        const Col orb = g >= 8 ? look.main : Hex(0x4aa8ff);
+        cv.Fill(head, Linear(R({0, 0}), R({0, 34}), Lighter(Trim(g), 0.2f), TrimDark(g)));
+        cv.Glow(T(Circle({64, 19}, 8)), WithA(orb, 0.9f), 9.0f, 0.7f);
+        cv.Fill(T(Circle({64, 19}, 8)), Radial(R({-3, 15}), 12, Lighter(orb, 0.75f), Darker(orb, 0.3f)));
+        cv.Fill(T(Circle({61, 16}, 2.4f)), Col{1, 1, 1, 0.85f});
+    } else {
+        cv.Fill(head, Linear(R({-10, 20}), R({14, 30}), {{0, m.light}, {0.5f, Lighter(m.light, 0.3f)}, {0.52f, m.dark}, {1, Darker(m.dark, 0.2f)}}));
+        if (g >= 5) Gem(cv, R({0, 30}), 3.6f, g >= 8 ? look.main : Hex(0xe0283c));
+    }
+}
+
+// A katana: a slim, slightly curved blade, a round guard and a long wrapped grip.
+void DrawKatana(Canvas& cv, int g) {
+    const Grade look = GradeLook(g);
+    const Metal m = BladeMetal(g);
+    const V2 c{64, 64};
+    const float turn = PI / 4;
+    const float k = 1.16f;
+    auto T = [&](Sdf sdf) { return Transform(sdf, c, turn, k); };
+    auto R = [&](V2 v) { return c + Rot(v * k, turn); };
+    Sdf blade = T(Polygon({{68, 10}, {70.5f, 24}, {69.5f, 50}, {67.5f, 74}, {61.5f, 74}, {62.5f, 50}, {63.5f, 26}}));
+    Sdf guard = T(Ellipse({64, 77}, 9, 3.2f));
+    Sdf grip = T(RoundRect({64, 94}, {3.4f, 15}, 2.5f));
+    Sdf all = Union({blade, guard, grip});
+    cv.Shadow(all, {3, 5}, 6, 0.55f);
+    if (g >= 8) cv.Glow(blade, WithA(look.main, 1), 7.0f, 0.75f);
+    cv.Fill(Grow(all, 1.6f), Darker(m.dark, 0.6f));
+    cv.Fill(blade, Linear(R({-6, 0}), R({6, 0}), {{0, m.light}, {0.5f, Lighter(m.light, 0.3f)}, {0.52f, m.dark}, {1, Darker(m.dark, 0.2f)}}));
+    cv.Fill(T(Capsule({65.5f, 30}, {64.8f, 70}, 0.8f)), WithA(Lighter(m.light, 0.6f), 0.8f));
+    cv.Fill(guard, Linear(R({0, 74}), R({0, 80}), Lighter(Gold(), 0.2f), GoldDark()));
+    cv.Fill(grip, Hex(0x1e1e2a));
+    for (int i = 0; i < 5; ++i) cv.Fill(T(Polygon({{61, 82.0f + i * 5}, {67, 85.0f + i * 5}, {61, 86.0f + i * 5}})), WithA(Hex(0xd8d0c0), 0.8f));
+}
+
 void DrawSword(Canvas& cv, int g) {
+    switch (const WeaponKind kind = WeaponKindOf(g)) {
+        case WeaponKind::Sword: break;
+        case WeaponKind::Katana: DrawKatana(cv, g); return;
+        default: DrawPoleWeapon(cv, g, kind); return;
+    }
     const Grade look = GradeLook(g);
     const Metal m = BladeMetal(g);
     const V2 c{64, 64};
@@ -1314,6 +1410,7 @@ std::string Two(int v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    HandleToolArgs(argc, argv, "usage: gen_pictures ASSETS_FOLDER\n  draws every icon and stage thumbnail into ASSETS_FOLDER\n");
     if (argc != 2) {
         std::fprintf(stderr, "usage: gen_pictures ASSETS_FOLDER\n  draws every icon and stage thumbnail into ASSETS_FOLDER\n");
         return 2;

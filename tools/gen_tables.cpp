@@ -35,6 +35,8 @@
 //   abilityMul = 1 + 0.1 * L;  costMul(0) = costMul(1) = 100, costMul(L) = costMul(L-1) * 135 / 100
 //   succssRate = 100 up to level 39, then 100 - (L - 39) (99 at 40 ... 40 at 99), 0 at 100.
 
+#include "tools/ToolArgs.h"
+
 #include "core/BigInteger.h"
 #include "data/ArtifactItem.h"
 #include "data/ItemDB.h"
@@ -295,6 +297,7 @@ bool WriteFile(const std::filesystem::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    HandleToolArgs(argc, argv, "usage: gen_tables OUTPUT_FOLDER   (writes OUTPUT_FOLDER/tables/*.json and config/weapons.json)\n");
     if (argc != 2) {
         std::fprintf(stderr, "usage: gen_tables OUTPUT_FOLDER   (writes OUTPUT_FOLDER/tables/*.json and config/weapons.json)\n");
         return 2;

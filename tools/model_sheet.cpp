@@ -2,6 +2,8 @@
 // at the battlefield's cast without playing: `model_sheet OUT.png [ASSETS_DIR]`.
 // Each model stands on the ground facing the camera (recipes face +Z; the camera looks toward -Z),
 // sixteen monsters, the hero, the weapons and the wings, in rows.
+#include "tools/ToolArgs.h"
+
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/sdl/SdlBackend.h"
@@ -33,6 +35,7 @@ constexpr float SPACING = 3.0f;
 }  // namespace
 
 int main(int argc, char** argv) {
+    HandleToolArgs(argc, argv, "usage: model_sheet OUT.png [ASSETS_DIR]\n  draws every model recipe into one picture\n");
     if (argc < 2) {
         std::fprintf(stderr, "usage: model_sheet OUT.png [ASSETS_DIR]\n");
         return 2;

@@ -4,6 +4,8 @@
 //
 // One line per sound: name, length, channels, peak, RMS, the largest step between neighbouring
 // samples, the step across the loop's join (loops), and the time the synthesis took.
+#include "tools/ToolArgs.h"
+
 #include "engine/audio/SoundRecipe.h"
 #include "engine/audio/Wav.h"
 
@@ -21,6 +23,7 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+    HandleToolArgs(argc, argv, "usage: render_sounds OUT_DIR [ASSETS_DIR]\n  writes every sound recipe as a WAV file\n");
     if (argc < 2 || argc > 3) {
         fmt::print(stderr, "usage: render_sounds OUT_DIR [ASSETS_DIR]\n");
         return 2;

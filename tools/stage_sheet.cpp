@@ -35,6 +35,7 @@
 #include "engine/runtime/Engine.h"
 #include "scene/Backgrounds.h"
 
+#include <string_view>
 #include <epoxy/gl.h>
 #include <glm/gtc/quaternion.hpp>
 #include <fmt/format.h>
@@ -262,10 +263,17 @@ std::unique_ptr<engine::Engine> MakeEngine(int width, int height, engine::SdlBac
 
 int main(int argc, char** argv) {
     Options o;
+    const char* usage =
+        "usage: stage_sheet OUT.png [--assets DIR] [--panel WxH] [--eye X,Y,Z] [--look X,Y,Z] [--fov DEG] [--yaw DEG]\n"
+        "                   [--bare] [--keep-panels DIR] [--time N]\n";
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    }
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr,
-                     "usage: stage_sheet OUT.png [--assets DIR] [--panel WxH] [--eye X,Y,Z] [--look X,Y,Z] [--fov DEG] [--yaw DEG]\n"
-                     "                   [--bare] [--keep-panels DIR] [--time N]\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -85,6 +85,34 @@ Stats Run(int clients, int perClient, const std::function<bool(int, int)>& op) {
     return s;
 }
 
+// Runs `op` on `clients` threads until `keepGoing` turns false (at least once each).
+Stats RunWhile(int clients, const std::atomic<bool>& keepGoing, const std::function<bool(int, int)>& op) {
+    std::vector<std::vector<float>> latencies(static_cast<std::size_t>(clients));
+    std::atomic<long long> failures{0};
+    std::vector<std::thread> threads;
+    const auto start = Clock::now();
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&, c] {
+            auto& mine = latencies[static_cast<std::size_t>(c)];
+            for (int i = 0; i == 0 || keepGoing; ++i) {
+                const auto t0 = Clock::now();
+                if (!op(c, i)) ++failures;
+                mine.push_back(std::chrono::duration<float, std::milli>(Clock::now() - t0).count());
+            }
+        });
+    for (auto& t : threads) t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<float> all;
+    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    Stats s;
+    s.opsPerSecond = static_cast<double>(all.size()) / seconds;
+    s.p50 = all[all.size() / 2];
+    s.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    s.failures = failures;
+    return s;
+}
+
 int FreePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -135,9 +163,10 @@ private:
 
 void Print(const char* what, const Stats& ours, const Stats& redis, double goal) {
     const double ratio = ours.opsPerSecond / redis.opsPerSecond;
-    std::printf("%-26s %10.0f/s  p50 %7.3f ms  p99 %7.3f ms | redis %10.0f/s  p50 %7.3f ms  p99 %7.3f ms | ratio %.2f (goal %.1f) %s\n",
-                what, ours.opsPerSecond, ours.p50, ours.p99, redis.opsPerSecond, redis.p50, redis.p99, ratio, goal,
-                ratio >= goal ? "met" : "NOT met");
+    char verdict[32] = "";
+    if (goal > 0) std::snprintf(verdict, sizeof verdict, " (goal %.1f) %s", goal, ratio >= goal ? "met" : "NOT met");
+    std::printf("%-26s %10.0f/s  p50 %7.3f ms  p99 %7.3f ms | redis %10.0f/s  p50 %7.3f ms  p99 %7.3f ms | ratio %.2f%s\n",
+                what, ours.opsPerSecond, ours.p50, ours.p99, redis.opsPerSecond, redis.p50, redis.p99, ratio, verdict);
     if (ours.failures || redis.failures)
         std::printf("%-26s failures: server %lld, redis %lld\n", "", ours.failures, redis.failures);
 }
@@ -270,7 +299,8 @@ int main(int argc, char** argv) {
         return ok;
     });
 
-    // The top-1000 read while the scores keep changing: every write replaces the ordered result.
+    // The top-1000 read while the scores keep changing (a tenth of the clients read, the others
+    // write): every write replaces the ordered result kept ready.
     const int mixedReaders = std::max(1, o.clients / 10);
     std::atomic<bool> writing{true};
     std::thread writers([&] {
@@ -282,19 +312,21 @@ int main(int argc, char** argv) {
         });
         writing = false;
     });
-    const Stats ourMixedReads = Run(mixedReaders, o.readsPerClient / 2, [&](int c, int) {
+    const Stats ourMixedReads = RunWhile(mixedReaders, writing, [&](int c, int) {
         auto res = http[static_cast<std::size_t>(c)]->Get(top.c_str());
         return res && res->status == 200;
     });
     writers.join();
+    std::atomic<bool> redisWriting{true};
     std::thread redisWriters([&] {
         Run(o.clients - mixedReaders, o.writesPerClient / 4, [&](int c, int i) {
             auto* reply = static_cast<redisReply*>(redisCommand(rc[static_cast<std::size_t>(c + mixedReaders)], "ZADD lb %d %s", scoreOf(c, i + 3), pick(c + mixedReaders, i + 7).uid.c_str()));
             freeReplyObject(reply);
             return true;
         });
+        redisWriting = false;
     });
-    const Stats redisMixedReads = Run(mixedReaders, o.readsPerClient / 2, [&](int c, int) {
+    const Stats redisMixedReads = RunWhile(mixedReaders, redisWriting, [&](int c, int) {
         auto* reply = static_cast<redisReply*>(redisCommand(rc[static_cast<std::size_t>(c)], "ZREVRANGE lb 0 999 WITHSCORES"));
         const bool ok = reply && reply->type == REDIS_REPLY_ARRAY;
         freeReplyObject(reply);
@@ -305,7 +337,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     Print("score write (PATCH/ZADD)", ourWrites, redisWrites, 0.5);
     Print("top-1000 read", ourReads, redisReads, 1.0);
-    Print("top-1000 read under writes", ourMixedReads, redisMixedReads, 0.0);
+    Print("top-1000 read under writes", ourMixedReads, redisMixedReads, 0.0);   // no goal: for the record
     std::printf("%-26s %10.0f/s  p50 %7.3f ms  p99 %7.3f ms (the library alone, no HTTP)\n", "score write, in-process",
                 libraryWrites.opsPerSecond, libraryWrites.p50, libraryWrites.p99);
     if (wrongSize) std::printf("warning: %lld top-1000 replies were short\n", wrongSize.load());

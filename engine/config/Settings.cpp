@@ -74,7 +74,7 @@ std::optional<std::string> Settings::Parse(std::string_view text, std::string_vi
     return std::nullopt;
 }
 
-std::optional<Settings::Value> Settings::Find(std::string_view key, Want want) const {
+std::optional<Settings::Value> Settings::Find(std::string_view key, Want want, std::string* problem) const {
     Value value;
     bool fromFile = false;
     if (auto it = overrides_.find(std::string(key)); it != overrides_.end()) {
@@ -89,7 +89,8 @@ std::optional<Settings::Value> Settings::Find(std::string_view key, Want want) c
         else if (auto b = node->value_exact<bool>()) value = *b;
         else if (auto d = node->value_exact<double>()) value = *d;
         else {
-            ReportWrongType(key, want, Describe(node->type()), true);
+            if (problem) *problem = WrongTypeText(key, want, Describe(node->type()), true);
+            else ReportWrongType(key, want, Describe(node->type()), true);
             return std::nullopt;
         }
     }
@@ -97,18 +98,31 @@ std::optional<Settings::Value> Settings::Find(std::string_view key, Want want) c
     if (want == Want::Number && std::holds_alternative<long long>(value)) value = static_cast<double>(std::get<long long>(value));
     const size_t wanted = want == Want::Text ? 0 : want == Want::Int ? 1 : want == Want::Bool ? 2 : 3;
     if (value.index() != wanted) {
-        ReportWrongType(key, want, DescribeValue(value), fromFile);
+        if (problem) *problem = WrongTypeText(key, want, DescribeValue(value), fromFile);
+        else ReportWrongType(key, want, DescribeValue(value), fromFile);
         return std::nullopt;
     }
     return value;
 }
 
-void Settings::ReportWrongType(std::string_view key, Want want, std::string_view found, bool fromFile) const {
+std::optional<std::string> Settings::WrongType(std::string_view key, Want want) const {
+    std::string problem;
+    (void)Find(key, want, &problem);
+    if (problem.empty()) return std::nullopt;
+    return problem;
+}
+
+std::string Settings::WrongTypeText(std::string_view key, Want want, std::string_view found, bool fromFile) const {
     const char* expected = want == Want::Text ? "a text" : want == Want::Int ? "a whole number" : want == Want::Bool ? "true or false" : "a number";
     std::string message = "Setting '" + std::string(key) + "'";
     if (!fromFile) message += " (set on top of the file)";
     else if (!origin_.empty()) message += " in '" + origin_ + "'";
-    message += " should be " + std::string(expected) + " but is " + std::string(found) + "; the default is used";
+    message += " should be " + std::string(expected) + " but is " + std::string(found);
+    return message;
+}
+
+void Settings::ReportWrongType(std::string_view key, Want want, std::string_view found, bool fromFile) const {
+    std::string message = WrongTypeText(key, want, found, fromFile) + "; the default is used";
     if (std::find(errors_.begin(), errors_.end(), message) != errors_.end()) return;
     Log::Error("{}", message);
     errors_.push_back(std::move(message));

@@ -52,6 +52,13 @@ public:
     void Set(std::string_view key, bool value);
     void Set(std::string_view key, double value);
 
+    // The types a getter wants.
+    enum class Want { Text, Int, Bool, Number };
+    // What a getter wanting `want` would find wrong with the value under `key` (a value of another
+    // type), without logging or recording it: for a caller that refuses such a value rather than
+    // taking the default. Nothing when the value is absent or fits.
+    std::optional<std::string> WrongType(std::string_view key, Want want) const;
+
     // The wrong-type errors the getters met so far, one per key.
     const std::vector<std::string>& Errors() const { return errors_; }
     // The file last loaded (empty when none).
@@ -59,8 +66,9 @@ public:
 
 private:
     using Value = std::variant<std::string, long long, bool, double>;
-    enum class Want { Text, Int, Bool, Number };
-    std::optional<Value> Find(std::string_view key, Want want) const;
+    // `problem`: given, a wrong type is described there instead of being logged and recorded.
+    std::optional<Value> Find(std::string_view key, Want want, std::string* problem = nullptr) const;
+    std::string WrongTypeText(std::string_view key, Want want, std::string_view found, bool fromFile) const;
     void ReportWrongType(std::string_view key, Want want, std::string_view found, bool fromFile) const;
 
     struct File;  // the parsed TOML document

@@ -36,7 +36,6 @@ EngineOptions EngineOptions::Headless(double frameSeconds, std::uint32_t seed) {
 Engine::Engine(EngineOptions options)
     : clock_(options.clock ? std::move(options.clock) : std::make_unique<RealClock>()),
       backend_(options.backend ? std::move(options.backend) : std::make_unique<HeadlessBackend>()),
-      rewardedVideo_(options.rewardedVideo ? std::move(options.rewardedVideo) : std::make_unique<ScriptedRewardedVideo>()),
       random_(options.seed ? *options.seed : EntropySeed()),
       maxFixedSteps_(std::max(1, options.maxFixedStepsPerFrame)) {
     context_.present = options.present;
@@ -72,10 +71,6 @@ void RegisterEngineAssetKinds() {
         RegisterModelRecipeKind();
         RegisterAnimatorControllerKind();
     });
-}
-
-void Engine::SetRewardedVideo(std::unique_ptr<RewardedVideo> service) {
-    rewardedVideo_ = service ? std::move(service) : std::make_unique<ScriptedRewardedVideo>();
 }
 
 Engine::~Engine() {

@@ -43,7 +43,6 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/InputHandlers.h"
-#include "engine/services/RewardedVideo.h"
 #include "engine/time/MainThread.h"
 #include "engine/time/Time.h"
 #include "engine/time/Tween.h"
@@ -60,7 +59,6 @@ struct EngineOptions {
     std::unique_ptr<Clock> clock;      // default: RealClock
     std::unique_ptr<Backend> backend;  // default: HeadlessBackend
     std::optional<std::uint32_t> seed; // default: from the machine's entropy
-    std::unique_ptr<RewardedVideo> rewardedVideo;  // default: a ScriptedRewardedVideo serving nothing
     // Pictures and sound. A run that shows and plays nothing (the headless simulation) turns this off:
     // behaviours that only serve pictures or sound (Behaviour::ServesPresentationOnly) get no
     // FixedUpdate, Update or LateUpdate, particles stay still, and the engine's own parts skip their
@@ -109,12 +107,9 @@ public:
     RandomGenerator& random() { return random_; }
     MainThreadQueue& mainThread() { return *mainThread_; }
     Backend& backend() { return *backend_; }
-    // The rewarded video service (engine/services/RewardedVideo.h).
-    RewardedVideo& rewardedVideo() { return *rewardedVideo_; }
     // EngineOptions::present: false when nothing is shown or heard.
     bool presenting() const { return context_.present; }
     bool simulateParticles() const { return context_.simulateParticles; }
-    void SetRewardedVideo(std::unique_ptr<RewardedVideo> service);
     Clock& clock() { return *clock_; }
     // What the parts below engine/runtime see of this engine (engine/core/EngineContext.h).
     EngineContext& context() { return context_; }
@@ -142,7 +137,6 @@ private:
     EngineContext context_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Backend> backend_;
-    std::unique_ptr<RewardedVideo> rewardedVideo_;
     TimeState time_;
     RandomGenerator random_;
     int maxFixedSteps_;

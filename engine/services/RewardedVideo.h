@@ -9,8 +9,9 @@
 //   isShowing()                 a video is on screen: from Show until its `done` has run (the
 //                               game keeps its own keys, Escape say, away from it meanwhile)
 //
-// Engine::rewardedVideo() is the running engine's service (EngineOptions::rewardedVideo; without one,
-// a ScriptedRewardedVideo with no placements, so nothing is ever ready).
+// The game holds its service among its platform services (game/scene/PlatformServices.h), built by
+// whoever runs it; the engine holds none. A ScriptedRewardedVideo with no placements is the service
+// of a build without videos: nothing is ever ready.
 //
 // ScreenRewardedVideo (ScreenRewardedVideo.h) is the desktop's: a presentation drawn on screen.
 // ScriptedRewardedVideo is the service of headless runs: the placements it serves, whether they are

@@ -6,7 +6,7 @@
 //   ScreenVideoOptions o;
 //   o.placements = {"stageClear"};
 //   o.texts = {.tag = "AD", .countdown = "Reward in {0}s", .skip = "Skip"};   the game's own words
-//   engine.SetRewardedVideo(std::make_unique<ScreenRewardedVideo>(std::move(o)));
+//   auto videos = std::make_shared<ScreenRewardedVideo>(std::move(o));   // the game's platform services hold it
 //
 //   IsReady(placement)    a served placement, and no presentation is on screen
 //   Show(placement, done) starts the presentation; `done` runs once, on the main thread, in the

@@ -7,7 +7,6 @@
 #include "ui/Messages.h"
 #include "ui/UIManager.h"
 
-#include "engine/runtime/Engine.h"
 #include "engine/ui/Label.h"
 
 #include <fmt/format.h>
@@ -55,13 +54,12 @@ void BossResultPopup::AgainStage() {
 
 void BossResultPopup::ShowAd() {
     if (left_) return;
-    engine::RewardedVideo& videos = engine::Engine::current().rewardedVideo();
-    if (!videos.IsReady(rewardID)) {
+    if (!rewardedVideo || !rewardedVideo->IsReady(rewardID)) {
         ShowNotice("광고가 준비되지 않았습니다.");
         return;
     }
     engine::Ref<BossResultPopup> self = this;
-    videos.Show(rewardID, [self](engine::VideoResult result) {
+    rewardedVideo->Show(rewardID, [self](engine::VideoResult result) {
         if (BossResultPopup* popup = self.get()) popup->HandleShowResult(result);
     });
 }

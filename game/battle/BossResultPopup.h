@@ -19,6 +19,7 @@
 #include "engine/services/RewardedVideo.h"
 #include "ui/PopupBase.h"
 
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -27,10 +28,14 @@ class Label;
 
 class BossResultPopup : public PopupBase {
 public:
+    // Escape never leaves the result: its gold and rubies are paid only by the player's choice.
+    BossResultPopup() { escapeRule = EscapeRule::Stay; }
+
     engine::Ref<engine::Label> stageLabel;         // set in the scene
     engine::Ref<engine::Label> clearGoldLabel;     // set in the scene
     engine::Ref<engine::Label> clearGemLabel;      // set in the scene
     engine::Ref<engine::Label> adClearGoldLabel;   // set in the scene
+    std::shared_ptr<engine::RewardedVideo> rewardedVideo;   // set in the scene; none: no video is ever ready
 
     void ShowResult(const BigInteger& money, bool isFirst);
     void NextStage();

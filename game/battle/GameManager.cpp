@@ -39,6 +39,7 @@ void GameManager::Start() {
     EventUtil::AddListener(GameEvent::ADD_MONEY, EventHandler::Of<&GameManager::AddMoney>(this));
     subscribed_ = true;
     FireBaseManager& firebase = FireBaseManager::instance();
+    if (!firebase.isInit) firebase.clientFactory = databaseClient;
     engine::Ref<GameManager> self = this;
     firebase.onCompleteInit = [self](bool isSuccess) {
         if (GameManager* manager = self.get()) manager->OnCompleteAuth(isSuccess);
@@ -93,17 +94,23 @@ void GameManager::VersionCheck(int version) {
     }, "업데이트");
 }
 
-// The games service (saved games for the cloud copy) comes with the online services; until then no
-// player is signed in to it and asking for a sign-in reports failure.
-void GameManager::SetPlayGamesPlatform() { engine::Log::Info("Games service: not available in this build"); }
-
-bool GameManager::CheckPlayGamesPlatformLogin() { return false; }
-
-void GameManager::LoginPlayGames(std::function<void(bool)> callback) {
-    if (callback) callback(false);
+// The games service (saved games for the cloud copy): one call each. Without a service nobody is
+// signed in and a sign-in reports failure at once.
+void GameManager::SetPlayGamesPlatform() {
+    if (gamesService) gamesService->Activate();
+    else engine::Log::Info("Games service: not available in this build");
 }
 
-void GameManager::LogoutPlayGames() {}
+bool GameManager::CheckPlayGamesPlatformLogin() { return gamesService && gamesService->isSignedIn(); }
+
+void GameManager::LoginPlayGames(std::function<void(bool)> callback) {
+    if (gamesService) gamesService->SignIn(std::move(callback));
+    else if (callback) callback(false);
+}
+
+void GameManager::LogoutPlayGames() {
+    if (gamesService) gamesService->SignOut();
+}
 
 void GameManager::StageSetting(int index) {
     index = std::min(index, LAST_STAGE_INDEX);

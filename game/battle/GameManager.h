@@ -19,11 +19,15 @@
 
 #include "core/BigInteger.h"
 #include "core/SingletonMono.h"
+#include "online/DatabaseClient.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Object.h"
+#include "engine/services/CloudSave.h"
+#include "engine/services/GamesService.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,11 @@ public:
     engine::AudioClipPtr bgmClip;                       // set in the scene: the battle music
     engine::Ref<Monster> monster;                       // the scene's one monster
     engine::Ref<PlayerControl> player;                  // set in the scene
+    // Set in the scene: handed to FireBaseManager (which outlives the scene and keeps this run's
+    // sign-in) before its sign-in; it makes its client once, at the first.
+    DatabaseClientFactory databaseClient;
+    std::shared_ptr<engine::GamesService> gamesService;  // set in the scene; none: nobody signs in
+    std::shared_ptr<engine::CloudSave> cloudSave;        // set in the scene: the saved game of the cloud copy
     std::vector<engine::Ref<engine::GameObject>> BG_Envis;   // set in the scene: 9 or more, inactive
     bool isGamePause = false;                           // freezes the character's attack cycle
 

@@ -107,6 +107,18 @@ std::string WriteDictionary(const BuffDictionary<Info>& dictionary) {
 
 }  // namespace
 
+bool BuffManager::ReadCoolTimes(std::string_view text, CoolTimeDictionary& out, std::string& why) {
+    return ReadStored(text, BUFF_TIME_KEY, out, why);
+}
+
+bool BuffManager::ReadActiveBuffs(std::string_view text, ActiveBuffDictionary& out, std::string& why) {
+    return ReadStored(text, ACTIVE_BUFF_KEY, out, why);
+}
+
+std::string BuffManager::WriteCoolTimes(const CoolTimeDictionary& dictionary) { return WriteDictionary(dictionary); }
+
+std::string BuffManager::WriteActiveBuffs(const ActiveBuffDictionary& dictionary) { return WriteDictionary(dictionary); }
+
 // ------------------------------------------------------------------ loading
 
 CoolTimeDictionary BuffManager::CreateBuffInfo() {

@@ -117,6 +117,14 @@ public:
     // start (an empty entry reads: the defaults); false with the reason. Nothing is changed.
     static bool StoredStateReads(const char* key, std::string_view text, std::string& why);
 
+    // The two stored texts, read and written without the store: the fever charge ("BuffTimeKey") and
+    // the buffs ("ActiveBuffKey"). A read gives false, with the reason, for a text the game cannot
+    // have written, and leaves `out` as it was.
+    static bool ReadCoolTimes(std::string_view text, CoolTimeDictionary& out, std::string& why);
+    static bool ReadActiveBuffs(std::string_view text, ActiveBuffDictionary& out, std::string& why);
+    static std::string WriteCoolTimes(const CoolTimeDictionary& dictionary);
+    static std::string WriteActiveBuffs(const ActiveBuffDictionary& dictionary);
+
 protected:
     void Start() override;
     void Update() override;

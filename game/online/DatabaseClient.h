@@ -3,7 +3,8 @@
 // once, from any thread (a worker thread of its own as a rule); FireBaseManager carries the result
 // over to the main thread.
 //
-// FireBaseManager::clientFactory makes the client for a database location; with no factory, or no
+// FireBaseManager::clientFactory (PlatformServices::databaseClient, scene/PlatformServices.h) makes
+// the client for a database location; with no factory, or no
 // location configured (online.projectID empty), the game has no client and plays offline: every
 // request fails at once, and nothing pretends to be online.
 #pragma once
@@ -12,13 +13,26 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct DatabaseReply {
     bool ok = false;          // completed without error
     bool cancelled = false;
-    std::string error;        // the reason, when not ok
+    std::string error;        // the reason, when not ok (never holds a token)
     nlohmann::json value;     // the value read (Get)
+    // The children of an ordered read, in the order of the reply (Query).
+    std::vector<std::pair<std::string, nlohmann::json>> children;
+};
+
+// An ordered read of the children of a path: ordered by the child `orderBy`, those equal to
+// `equalTo` when set, the last `limitToLast` (the highest) when set.
+struct DatabaseQuery {
+    std::string orderBy;
+    std::optional<nlohmann::json> equalTo;
+    std::optional<int> limitToLast;
 };
 
 struct SignInReply {
@@ -36,6 +50,9 @@ public:
     virtual void Get(const std::string& path, std::function<void(DatabaseReply)> done) = 0;
     // Updates the named children of the value at `path`, leaving the others.
     virtual void Patch(const std::string& path, const nlohmann::json& children, std::function<void(DatabaseReply)> done) = 0;
+    // Replaces the value at `path` with `rawJson`, sent as it stands.
+    virtual void Put(const std::string& path, const std::string& rawJson, std::function<void(DatabaseReply)> done) = 0;
+    virtual void Query(const std::string& path, const DatabaseQuery& query, std::function<void(DatabaseReply)> done) = 0;
 };
 
 using DatabaseClientFactory = std::function<std::unique_ptr<DatabaseClient>(const std::string& location)>;

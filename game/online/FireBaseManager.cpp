@@ -1,5 +1,7 @@
 #include "online/FireBaseManager.h"
 
+#include "protocol/Protocol.h"
+
 #include "records/RankRecord.h"
 #include "records/TableJson.h"
 
@@ -8,8 +10,6 @@
 
 #include <charconv>
 #include <utility>
-
-DatabaseClientFactory FireBaseManager::clientFactory;
 
 OnlineConfig& OnlineConfig::current() {
     static OnlineConfig config;
@@ -132,4 +132,86 @@ void FireBaseManager::UpdateScore(int score, int rebirth, std::function<void(boo
     }
     client_->Patch("rank/" + userID_, nlohmann::json::parse(WriteRow(RankRecord{.score = score, .rebirth = rebirth})),
                    std::move(finish));
+}
+
+void FireBaseManager::CheckRegistedName(const std::string& name, std::function<void(int)> callBack) {
+    engine::Ref<FireBaseManager> self = this;
+    auto finish = [self = std::move(self), callBack = std::move(callBack)](DatabaseReply reply) mutable {
+        const int count = reply.ok && !reply.cancelled ? static_cast<int>(reply.children.size()) : -1;
+        OnMainThread(std::move(self), [count, callBack](FireBaseManager&) {
+            if (callBack) callBack(count);
+        });
+    };
+    if (!client_) {
+        finish(DatabaseReply{.error = "offline"});
+        return;
+    }
+    DatabaseQuery query;
+    query.orderBy = std::string(protocol::kUsername);
+    query.equalTo = protocol::TrimName(name);
+    client_->Query(std::string(protocol::kRankPath), query, std::move(finish));
+}
+
+void FireBaseManager::RegistName(const std::string& name, std::function<void(bool)> callBack) {
+    RegistNewUser(name, std::move(callBack));
+}
+
+void FireBaseManager::RegistNewUser(const std::string& name, std::function<void(bool)> callBack) {
+    engine::Ref<FireBaseManager> self = this;
+    auto finish = [self = std::move(self), callBack = std::move(callBack)](DatabaseReply reply) mutable {
+        const bool flag = reply.ok && !reply.cancelled;
+        OnMainThread(std::move(self), [flag, callBack](FireBaseManager&) {
+            if (callBack) callBack(flag);
+        });
+    };
+    const std::string trimmed = protocol::TrimName(name);
+    nlohmann::ordered_json entry;
+    entry[std::string(protocol::kUsername)] = trimmed;
+    entry[std::string(protocol::kScore)] = 0;
+    entry[std::string(protocol::kRebirth)] = 0;
+    engine::Log::Info("RegistNewUser  userID {}", userID_);
+    if (std::string why = protocol::NameProblem(trimmed); !why.empty()) {
+        engine::Log::Warning("RegistNewUser: {}", why);
+        finish(DatabaseReply{.error = why});
+        return;
+    }
+    if (!client_ || userID_.empty()) {
+        finish(DatabaseReply{.error = "offline"});
+        return;
+    }
+    client_->Put(std::string(protocol::kRankPath) + "/" + userID_, entry.dump(), std::move(finish));
+}
+
+void FireBaseManager::GetRank(std::function<void(const RankDictionary&)> callback, int limit) {
+    engine::Ref<FireBaseManager> self = this;
+    auto finish = [self = std::move(self), callback = std::move(callback)](DatabaseReply reply) mutable {
+        RankDictionary dictionary;
+        if (reply.ok && !reply.cancelled) {
+            for (const auto& [key, child] : reply.children) {
+                if (!child.is_object()) continue;
+                Rank rank;
+                int value = 0;
+                if (child.contains(protocol::kRebirth) && ParseInt32(child[std::string(protocol::kRebirth)], value))
+                    rank.rebirth = value;
+                if (child.contains(protocol::kUsername)) {
+                    const auto& n = child[std::string(protocol::kUsername)];
+                    rank.username = n.is_string() ? n.get<std::string>() : n.dump();
+                }
+                if (child.contains(protocol::kScore) && ParseInt32(child[std::string(protocol::kScore)], value))
+                    rank.score = value;
+                dictionary.emplace_back(key, std::move(rank));
+            }
+        }
+        OnMainThread(std::move(self), [dictionary = std::move(dictionary), callback](FireBaseManager&) {
+            if (callback) callback(dictionary);
+        });
+    };
+    if (!client_ || limit <= 0) {
+        finish(DatabaseReply{.error = "offline"});
+        return;
+    }
+    DatabaseQuery query;
+    query.orderBy = std::string(protocol::kScore);
+    query.limitToLast = limit;
+    client_->Query(std::string(protocol::kRankPath), query, std::move(finish));
 }

@@ -14,6 +14,16 @@
 //                                      value (-1 before any read) when the read failed
 //   UpdateScore / SetScore(score, rebirth, callBack)   updates "rank/<userID>" score and rebirth;
 //                                      callBack(success), may be absent
+//   CheckRegistedName(name, callBack)  callBack(count of entries whose "username" is exactly the
+//                                      name), -1 when the query failed
+//   RegistNewUser / RegistName(name, callBack)   writes the whole entry {"username","score":0,
+//                                      "rebirth":0} under "rank/<userID>"; callBack(success)
+//   GetRank(callback, limit)           the `limit` entries with the highest scores, ascending
+//                                      score (insertion order); empty on a failure
+//
+// Names are drawn by a rich-text label: the name is trimmed, and one longer than 16 characters or
+// holding '<', '>' or a control character is refused here (false, no request), as the server
+// refuses it too. A write without a userID never goes out (it would name "rank/" itself).
 //
 // The location is DATA_BASE_URL_FORMAT with {0} replaced by projectID, both deployment settings
 // ("online.projectID", "online.databaseURLFormat"; OnlineConfig). With no location, or no client
@@ -26,7 +36,23 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+// One entry of the ranking: the name (none when the entry has none), battle points, rebirths.
+struct Rank {
+    std::optional<std::string> username;
+    int score = 0;
+    int rebirth = 0;
+    Rank() = default;
+    Rank(std::optional<std::string> username, int score, int rebirth)
+        : username(std::move(username)), score(score), rebirth(rebirth) {}
+};
+
+// The reply of GetRank: user id to entry, enumerated in the order the entries were added.
+using RankDictionary = std::vector<std::pair<std::string, Rank>>;
 
 // The deployment settings of the hosted database (set from the settings when the content loads).
 struct OnlineConfig {
@@ -37,8 +63,9 @@ struct OnlineConfig {
 
 class FireBaseManager : public SingletonMono<FireBaseManager> {
 public:
-    // Makes the database client for a location; set by the online services (none: offline).
-    static DatabaseClientFactory clientFactory;
+    // Makes the database client for a location: PlatformServices::databaseClient, by the GameManager
+    // of the scene (none: offline). Read once, by the first FireBaseInit.
+    DatabaseClientFactory clientFactory;
 
     std::string projectID;
     std::function<void(bool)> onCompleteInit;
@@ -54,6 +81,10 @@ public:
     void GetVersion(std::function<void(int)> callBack);
     void SetScore(int score, int rebirth, std::function<void(bool)> callBack);
     void UpdateScore(int score, int rebirth, std::function<void(bool)> callBack);
+    void CheckRegistedName(const std::string& name, std::function<void(int)> callBack);
+    void RegistName(const std::string& name, std::function<void(bool)> callBack);
+    void RegistNewUser(const std::string& name, std::function<void(bool)> callBack);
+    void GetRank(std::function<void(const RankDictionary&)> callback, int limit);
 
     // The database location formed from the settings ("" when none is configured).
     std::string DatabaseLocation() const;

@@ -41,6 +41,13 @@ std::optional<std::string> NewError(const engine::Settings& settings, size_t bef
 std::optional<std::string> ReadDeployment(const engine::Settings& shipped, const engine::Settings* player,
                                           GameDataConfig::Deployment& out) {
     GameDataConfig::Deployment d;
+    // A value of the wrong type keeps the game from starting (it is not replaced by the default).
+    using Want = engine::Settings::Want;
+    for (const engine::Settings* s : {&shipped, player}) {
+        if (s == nullptr) continue;
+        if (auto e = s->WrongType("game.version", Want::Int)) return "Content: " + *e;
+        if (auto e = s->WrongType("game.updateURL", Want::Text)) return "Content: " + *e;
+    }
     const size_t shippedErrors = shipped.Errors().size();
     long long version = shipped.GetInt("game.version", d.gameVersion);
     d.updateURL = shipped.GetString("game.updateURL", d.updateURL);

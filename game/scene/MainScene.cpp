@@ -1,5 +1,6 @@
 #include "scene/MainScene.h"
 
+#include "battle/BossResultPopup.h"
 #include "battle/GameManager.h"
 #include "battle/Monster.h"
 #include "battle/MonsterHPUI.h"
@@ -69,7 +70,7 @@ private:
 
 }  // namespace
 
-void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
+void BuildMainScene(engine::Scene& scene, const PlatformServices& services, const MainSceneOptions& options) {
     GameDataBase& db = scene.CreateGameObject("GameDataBase").AddComponent<GameDataBase>();
     FillGameDataBase(db);
     UserDataManager& user = scene.CreateGameObject("UserDataManager").AddComponent<UserDataManager>();
@@ -82,6 +83,9 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     EffectManager& look = scene.CreateGameObject("EffectManager").AddComponent<EffectManager>();
     UIManager& ui = scene.CreateGameObject("UIManager").AddComponent<UIManager>();
     GameManager& game = scene.CreateGameObject("GameManager").AddComponent<GameManager>();
+    game.gamesService = services.gamesService;
+    game.cloudSave = services.cloudSave;
+    game.databaseClient = services.databaseClient;
     scene.CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
 
     // The battlefield (the camera follows the character: below, once both exist).
@@ -114,8 +118,8 @@ void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options) {
     BuildInventoryPopup(canvas, ui);
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
-    BuildBossResultPopup(canvas, ui);
+    BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
-    canvas.AddComponent<PopupEscape>();
+    canvas.AddComponent<PopupEscape>().rewardedVideo = services.rewardedVideo;
 }

@@ -1,10 +1,13 @@
 // The main scene: every manager, the battlefield, the HUD and the popups, with the scene settings
 // next to them. One build serves the window, the headless simulation and the tests.
 //
-//   engine.LoadScene([](engine::Scene& s) { BuildMainScene(s); });
+//   PlatformServices services;   // outlives the engine's scenes (scene/PlatformServices.h)
+//   engine.LoadScene([&services](engine::Scene& s) { BuildMainScene(s, services); });
 //
 // The content must be loaded (scene/Content.h) and a key-value store installed behind engine::Prefs
-// before the first frame.
+// before the first frame. The platform services reach the managers as scene settings: the rewarded
+// video the boss result and the Escape key, the database client the FireBaseManager, the games
+// service and the cloud save the GameManager.
 //
 // Scene settings (MainSceneOptions): the periodic saves of the player record and of the buff state
 // (isAutoSave, saveDelay) and the boss's time limit.
@@ -24,6 +27,8 @@
 //                                 (scene/MessagePopups.h), FadeCurtain, SleepScreen
 #pragma once
 
+#include "scene/PlatformServices.h"
+
 namespace engine {
 class Scene;
 }
@@ -34,4 +39,4 @@ struct MainSceneOptions {
     float bossMaxTime = 30.0f;  // seconds to kill the boss
 };
 
-void BuildMainScene(engine::Scene& scene, const MainSceneOptions& options = {});
+void BuildMainScene(engine::Scene& scene, const PlatformServices& services, const MainSceneOptions& options = {});

@@ -1,7 +1,7 @@
 // The rewarded video of the desktop game: the engine's video screen (ScreenRewardedVideo) serving
 // the boss result's placement "stageClear", in the game's words.
 //
-//   engine.SetRewardedVideo(std::make_unique<engine::ScreenRewardedVideo>(GameVideoScreen()));
+//   services.rewardedVideo = std::make_shared<engine::ScreenRewardedVideo>(GameVideoScreen());   (PlatformServices)
 //
 // Five seconds, the skip control after two; "광고" on the tag, "보상까지 N초", "건너뛰기".
 #pragma once

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 
-AlertPopup::AlertPopup() { instance = this; }
+AlertPopup::AlertPopup() {
+    instance = this;
+    escapeRule = EscapeRule::Cancel;
+}
 
 void AlertPopup::AddMessage(std::shared_ptr<AlertMessage> message) {
     if (!message) {
@@ -57,6 +60,12 @@ void AlertPopup::ShowMessage() {
 void AlertPopup::OnOK() { Answer(true); }
 
 void AlertPopup::OnCancel() { Answer(false); }
+
+bool AlertPopup::EscapeCancel() {
+    if (!currentMessage || !cancelBtn || !cancelBtn->gameObject().activeSelf()) return false;
+    OnCancel();
+    return true;
+}
 
 void AlertPopup::Answer(bool ok) {
     if (!currentMessage) return;  // nothing shown to answer

@@ -87,6 +87,9 @@ public:
     void ShowMessage();
     void OnOK();
     void OnCancel();
+    // Escape (EscapeRule::Cancel): OnCancel when the alert shown shows its Cancel button; an alert
+    // with only an OK button, or none, stays: its one answer is the player's to give.
+    bool EscapeCancel() override;
 
 private:
     void Answer(bool ok);

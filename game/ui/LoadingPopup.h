@@ -20,22 +20,21 @@
 //                     onComplete and leaves currentMessage (the next ShowMessage replaces it).
 // An onComplete that shows a new message leaves the new one on screen: the close still ends the
 // waits of the earlier messages, and the new one keeps its own backdrop delay and auto-close.
+// Escape leaves a loading message alone (EscapeRule::Stay): its caller ends it.
 #pragma once
 
-#include "ui/PopupBase.h"
+#include "ui/TimedMessagePopup.h"
 
 #include "engine/core/Color.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace engine {
 class GameObject;
-class Label;
 }  // namespace engine
 
 struct LoadingMessage {
@@ -46,24 +45,18 @@ struct LoadingMessage {
     std::function<void()> onComplete;  // runs when the message closes by its autoClose time
 };
 
-class LoadingPopup : public PopupBase {
+class LoadingPopup : public TimedMessagePopup<LoadingMessage> {
 public:
     LoadingPopup();
 
     static inline engine::Ref<LoadingPopup> instance;
 
-    std::shared_ptr<LoadingMessage> currentMessage;
+    engine::Ref<engine::GameObject> bgPanel;   // set in the scene (messageLabel too)
 
-    // Set in the scene.
-    engine::Ref<engine::Label> messageLabel;
-    engine::Ref<engine::GameObject> bgPanel;
-
-    void ShowMessage(std::shared_ptr<LoadingMessage> message);
-    void ShowMessage(LoadingMessage message);
+protected:
+    void OnShown(const LoadingMessage& message) override;
+    void StartOwnWaits(const LoadingMessage& message) override;
 
 private:
     engine::Routine ShowBackdrop(float delay);
-    engine::Routine AutoClose(float seconds);
-
-    std::uint64_t shown_ = 0;  // counts ShowMessage calls
 };

@@ -17,24 +17,21 @@
 //   CloseNow()        closes the notice shown at once, as if its wait had just ended (its onComplete
 //                     runs); nothing when hidden. The player's Escape (ui/PopupEscape.h).
 // A notice whose onComplete shows a new notice leaves the new one on screen: the close still ends
-// the waits of the earlier notices, and the new one closes by its own wait. A new shake first puts the strip back where it rests, so shakes never add up.
+// the waits of the earlier notices, and the new one closes by its own wait (ui/TimedMessagePopup.h).
+// A new shake first puts the strip back where it rests, so shakes never add up.
+// Escape passes a notice over (EscapeRule::PassOver) and closes it with CloseNow when nothing else
+// is shown.
 #pragma once
 
-#include "ui/PopupBase.h"
+#include "ui/TimedMessagePopup.h"
 
 #include "engine/core/Color.h"
 #include "engine/core/Object.h"
-#include "engine/core/Routine.h"
 #include "engine/time/Tween.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-namespace engine {
-class Label;
-}
 
 struct NotiMessage {
     std::string message;
@@ -44,24 +41,18 @@ struct NotiMessage {
     std::function<void()> onComplete;  // runs when the notice closes by its autoClose time
 };
 
-class NotiPopup : public PopupBase {
+class NotiPopup : public TimedMessagePopup<NotiMessage> {
 public:
     NotiPopup();
 
     static inline engine::Ref<NotiPopup> instance;
 
-    std::shared_ptr<NotiMessage> currentMessage;
-
-    engine::Ref<engine::Label> messageLabel;  // set in the scene
-
-    void ShowMessage(std::shared_ptr<NotiMessage> message);
-    void ShowMessage(NotiMessage message);
     void CloseNow();
+    void EscapeClose() override { CloseNow(); }
+
+protected:
+    void OnShown(const NotiMessage& message) override;
 
 private:
-    engine::Routine AutoClose(float seconds);
-    void Close();
-
     engine::TweenHandle shake_;
-    std::uint64_t shown_ = 0;  // counts ShowMessage calls
 };

@@ -12,6 +12,10 @@ void PopupBase::Show() {
 
 void PopupBase::Refreash() {}
 
+bool PopupBase::EscapeCancel() { return false; }
+
+void PopupBase::EscapeClose() { Hide(); }
+
 bool PopupBase::isShown() const { return gameObject().activeSelf(); }
 
 void PopupBase::Awake() {

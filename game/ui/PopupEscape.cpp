@@ -1,34 +1,18 @@
 #include "ui/PopupEscape.h"
 
-#include "battle/BossResultPopup.h"
-#include "ui/AlertPopup.h"
-#include "ui/LoadingPopup.h"
-#include "ui/NotiPopup.h"
 #include "ui/PopupBase.h"
 #include "ui/UIManager.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/log/Log.h"
 #include "engine/runtime/Engine.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 
-#include <unordered_map>
 #include <vector>
 
 namespace {
-
-std::unordered_map<std::type_index, EscapeRule>& Rules() {
-    static std::unordered_map<std::type_index, EscapeRule> rules = {
-        {std::type_index(typeid(AlertPopup)), EscapeRule::Cancel},
-        {std::type_index(typeid(BossResultPopup)), EscapeRule::Stay},
-        {std::type_index(typeid(LoadingPopup)), EscapeRule::Stay},
-    };
-    return rules;
-}
 
 // The popups under `t`, in drawing order (parents before children, siblings in order).
 void CollectPopups(engine::Transform& t, std::vector<PopupBase*>& out) {
@@ -38,13 +22,6 @@ void CollectPopups(engine::Transform& t, std::vector<PopupBase*>& out) {
 }
 
 }  // namespace
-
-void PopupEscape::SetRule(std::type_index popupType, EscapeRule rule) { Rules()[popupType] = rule; }
-
-EscapeRule PopupEscape::RuleFor(const PopupBase& popup) {
-    const auto found = Rules().find(std::type_index(typeid(popup)));
-    return found == Rules().end() ? EscapeRule::Hide : found->second;
-}
 
 void PopupEscape::OnEnable() {
     engine::Ref<PopupEscape> self = this;
@@ -72,7 +49,7 @@ bool PopupEscape::OnEscape() {
     engine::Engine& engine = gameObject().scene().system().engine();
     // The input method's Escape belongs to the field, even when the field has just let go of it.
     if (fieldHadKeyboard_ || FieldHasKeyboard()) return false;
-    if (engine.rewardedVideo().isShowing()) return false;
+    if (rewardedVideo && rewardedVideo->isShowing()) return false;
 
     if (UIManager::IsCreated()) {
         UIManager& ui = UIManager::instance();
@@ -91,30 +68,22 @@ bool PopupEscape::OnEscape() {
         const std::vector<engine::Canvas*>& canvases = events->canvases();   // top first
         for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) CollectPopups((*it)->transform(), popups);
     }
-    NotiPopup* notice = nullptr;
+    PopupBase* passedOver = nullptr;
     for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
         PopupBase& popup = **it;
-        if (auto* noti = dynamic_cast<NotiPopup*>(&popup)) {
-            if (!notice) notice = noti;
-            continue;
-        }
-        switch (RuleFor(popup)) {
+        switch (popup.escapeRule) {
+            case EscapeRule::PassOver:
+                if (!passedOver) passedOver = &popup;
+                continue;
             case EscapeRule::Hide:
                 popup.Hide();
                 return true;
-            case EscapeRule::Cancel: {
-                auto* alert = dynamic_cast<AlertPopup*>(&popup);
-                if (alert && alert->currentMessage && alert->cancelBtn && alert->cancelBtn->gameObject().activeSelf()) {
-                    alert->OnCancel();
-                    return true;
-                }
-                return false;
-            }
+            case EscapeRule::Cancel: return popup.EscapeCancel();
             case EscapeRule::Stay: return false;
         }
     }
-    if (notice) {
-        notice->CloseNow();
+    if (passedOver) {
+        passedOver->EscapeClose();
         return true;
     }
     return false;

@@ -6,37 +6,26 @@
 //     edit), while a rewarded video is on screen (Escape is its skip), or while the fade curtain
 //     holds the screen (a stage change is under way);
 //   - the sleep screen, when shown, wakes the game, as a touch would;
-//   - notices are passed over (they let touches through; they are not what the player answers);
-//   - the first other shown popup decides, by its rule:
+//   - the first shown popup whose rule is not PassOver decides, by its escapeRule (ui/PopupBase.h):
 //       Hide      closed with Hide(): every feature popup (lists, stage select, options, ranking)
-//       Cancel    the alert: answered with Cancel when its Cancel button shows (OnCancel); an alert
-//                 with only an OK button, or none, stays: its one answer is the player's to give
-//       Stay      nothing, and nothing beneath it closes either: the boss result (its gold and
-//                 rubies are paid only by the player's choice of a button), the loading message
-//                 (the caller ends it when its network call returns)
-//   - with no other popup shown, a notice on screen closes at once as if its time had run out
-//     (NotiPopup::CloseNow: its completion runs, so an action waiting for it is not lost).
-// A popup type without a rule of its own is Hide. SetRule gives a type another rule (a name popup
-// that must be answered, say: SetRule<UserNamePopup>(EscapeRule::Stay)).
+//       Cancel    EscapeCancel(): the alert is answered with Cancel when its Cancel button shows;
+//                 an alert with only an OK button, or none, stays: its one answer is the player's
+//       Stay      nothing, and nothing beneath it closes either: the boss result, the loading message
+//   - PassOver popups (the notices: they let touches through, they are not what the player answers)
+//     are passed over; with no other popup shown, the top one on screen closes at once with
+//     EscapeClose(), for a notice as if its time had run out (NotiPopup::CloseNow: its completion
+//     runs, so an action waiting for it is not lost).
+// The rule is the popup's: PopupEscape knows no popup type.
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/services/RewardedVideo.h"
 
-#include <typeindex>
-#include <typeinfo>
-
-class PopupBase;
-
-enum class EscapeRule { Hide, Cancel, Stay };
+#include <memory>
 
 class PopupEscape : public engine::Behaviour {
 public:
-    template <class Popup>
-    static void SetRule(EscapeRule rule) {
-        SetRule(std::type_index(typeid(Popup)), rule);
-    }
-    static void SetRule(std::type_index popupType, EscapeRule rule);
-    static EscapeRule RuleFor(const PopupBase& popup);
+    std::shared_ptr<engine::RewardedVideo> rewardedVideo;   // set in the scene: Escape is its own while it shows
 
     // What one Escape press does now (the input handler calls it); false when it did nothing.
     bool OnEscape();

@@ -76,6 +76,7 @@ std::size_t TokenStore::Revoke(const std::string& uid) {
     std::size_t count = 0;
     const std::string mine = space_ + "/users/" + uid + "/tokens";
     storage_.Write([&](storage::Writer& w) {
+        count = 0;
         for (const storage::Leaf& leaf : w.Subtree(mine)) {
             const std::string hash = leaf.path.substr(mine.size() + 1);
             w.DeleteSubtree(space_ + "/tokens/" + hash);

@@ -276,26 +276,22 @@ Result<std::string> Database::Write(const DbPath& at, std::vector<Location> loca
                     if (key != claim.entry)
                         throw Refused{{409, "\"" + claim.child + "\" is already taken by another entry"}};
             }
-            // A leaf above the written place stops being a leaf (the place becomes its child).
-            std::string ancestor = "d";
-            w.DeleteLeaf(ancestor);
-            for (const std::string& key : at.keys) {
-                ancestor += '/';
-                ancestor += key;
-                w.DeleteLeaf(ancestor);
+            // A leaf above a written place stops being a leaf (the place becomes its child).
+            std::vector<std::string> above{"d"};
+            for (const std::string& key : at.keys) above.push_back(above.back() + "/" + key);
+            for (const Location& l : locations) {
+                std::string mid = above.back();
+                for (std::size_t i = at.keys.size(); i + 1 < l.path.keys.size(); ++i) {
+                    mid += '/';
+                    mid += l.path.keys[i];
+                    above.push_back(mid);
+                }
             }
+            w.DeleteLeaves(above);
             std::set<std::pair<std::size_t, std::string>> touched;   // entries of indexed lists: (depth, key)
             std::vector<std::pair<DbPath, std::string>> entries;
             for (const Location& l : locations) {
                 std::string base = StoragePath(l.path);
-                if (l.path.keys.size() > at.keys.size() + 1) {
-                    std::string mid = StoragePath(at);
-                    for (std::size_t i = at.keys.size(); i + 1 < l.path.keys.size(); ++i) {
-                        mid += '/';
-                        mid += l.path.keys[i];
-                        w.DeleteLeaf(mid);
-                    }
-                }
                 w.DeleteSubtree(base);
                 Flatten(w, base, *l.value);
                 // Lists above the place: the entry the place lies in changes.

@@ -168,6 +168,7 @@ Reply GamesService::Register(const nlohmann::json& request) {
     const std::string base = "g/accounts/" + name;
     bool taken = false;
     storage_.Write([&](storage::Writer& w) {
+        taken = false;
         if (!w.Subtree(base).empty()) {
             taken = true;
             return;
@@ -247,6 +248,7 @@ Reply GamesService::Commit(const std::string& player, const std::string& save, c
     bool conflict = false;
     bool missing = false;
     storage_.Write([&](storage::Writer& w) {
+        missing = false;
         Save stored = Load(w, path);
         if (!stored.exists) {
             missing = true;

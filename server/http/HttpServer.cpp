@@ -356,6 +356,12 @@ public:
         log_(line);
     }
 
+    // httplib listens with a backlog of 5: a burst of players connecting at once would overflow it
+    // and lose their first requests. Listening again on the bound socket raises it.
+    void WidenBacklog() { ::listen(svr_sock_, 1024); }
+    // Ends the idle waits of open connections at once (httplib says it stopped only after they end).
+    void BeginStop() { stopping_ = true; }
+
 private:
     bool process_and_close_socket(socket_t sock) override {
         if (tlsOverLimit) {
@@ -374,13 +380,13 @@ private:
         const auto keepAlive = std::chrono::duration<double>(limits_.keepAliveSeconds);
         const auto requestTime = std::chrono::duration<double>(limits_.requestSeconds);
         bool ok = true;
-        for (std::size_t served = 0; ok && is_running() && served < keep_alive_max_count_; ++served) {
+        for (std::size_t served = 0; ok && !stopping_ && served < keep_alive_max_count_; ++served) {
             // Wait for the next request in short slices, so a stop ends idle connections at once.
             const auto idleUntil = Clock::now() + std::chrono::duration_cast<Clock::duration>(keepAlive);
             bool readable = stream.buffered();
-            while (!readable && is_running() && Clock::now() < idleUntil)
+            while (!readable && !stopping_ && Clock::now() < idleUntil)
                 readable = WaitFor(sock, POLLIN, std::min(100, MillisUntil(idleUntil)));
-            if (!readable || !is_running()) break;
+            if (!readable || stopping_) break;
             tlsRequestStart = Clock::now();
             tlsTimedOut = false;
             tlsCloseAfter = false;
@@ -531,6 +537,7 @@ private:
     games::GamesService& games_;
     Limits limits_;
     RequestLog log_;
+    std::atomic<bool> stopping_{false};
 };
 
 HttpServer::HttpServer(db::Database& database, auth::AuthService& auth, games::GamesService& games, Limits limits,
@@ -547,6 +554,7 @@ int HttpServer::Start(const std::string& host, int port) {
         bound = port;
     }
     if (bound < 0) return -1;
+    front_->WidenBacklog();
     thread_ = std::thread([this] { front_->listen_after_bind(); });
     // Serving starts inside the thread; wait until it does, so a caller can connect at once.
     for (int i = 0; i < 500 && !front_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -554,7 +562,10 @@ int HttpServer::Start(const std::string& host, int port) {
 }
 
 void HttpServer::Stop() {
-    if (front_) front_->stop();
+    if (front_) {
+        front_->BeginStop();
+        front_->stop();
+    }
     if (thread_.joinable()) thread_.join();
 }
 

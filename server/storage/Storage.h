@@ -58,7 +58,8 @@ public:
 class Writer : public Reader {
 public:
     virtual void DeleteSubtree(std::string_view path) = 0;
-    virtual void DeleteLeaf(std::string_view path) = 0;   // only the leaf at `path`, not below it
+    // Only the leaves at these paths, not what lies below them.
+    virtual void DeleteLeaves(const std::vector<std::string>& paths) = 0;
     virtual void SetLeaf(std::string_view path, std::string_view value) = 0;
     virtual void IndexPut(std::string_view index, std::string_view key, const SortKey& sort) = 0;
     virtual void IndexDelete(std::string_view index, std::string_view key) = 0;
@@ -71,7 +72,9 @@ public:
     virtual ~Storage() = default;
     // Runs `body` on a consistent view; safe from any number of threads at once.
     virtual void Read(const std::function<void(Reader&)>& body) = 0;
-    // Runs `body` as one transaction: all of it is stored, or (when it throws) none of it.
+    // Runs `body` as one transaction: all of it is stored, or (when it throws) none of it, and
+    // the exception reaches the caller. A body may be run more than once (a backend may retry
+    // it); only its last run counts, so it sets what it reports afresh on every run.
     virtual void Write(const std::function<void(Writer&)>& body) = 0;
 };
 

@@ -102,6 +102,24 @@ TEST(Settings, WrongTypesAreErrorsNamingKeyAndType) {
     EXPECT_EQ(capture.Count(LogLevel::Error, "'game.version'"), 1);
 }
 
+// For a caller that refuses a value of the wrong type (the game's start): the problem, without a
+// log line claiming that the default is used.
+TEST(Settings, WrongTypeNamesTheProblemWithoutUsingTheDefault) {
+    Settings settings;
+    ASSERT_EQ(settings.Parse("[game]\nversion = \"x\"\nupdateURL = \"https://a\"\n", "test.toml"), std::nullopt);
+    settings.Set("game.fullscreen", 1);
+    using Want = Settings::Want;
+    LogCapture capture;
+    EXPECT_EQ(settings.WrongType("game.version", Want::Int), "Setting 'game.version' in 'test.toml' should be a whole number but is a text");
+    EXPECT_EQ(settings.WrongType("game.fullscreen", Want::Bool),
+              "Setting 'game.fullscreen' (set on top of the file) should be true or false but is a whole number");
+    EXPECT_EQ(settings.WrongType("game.updateURL", Want::Text), std::nullopt);
+    EXPECT_EQ(settings.WrongType("game.missing", Want::Int), std::nullopt);
+    EXPECT_EQ(settings.WrongType("game.fullscreen", Want::Number), std::nullopt) << "a whole number serves as a number";
+    EXPECT_TRUE(capture.entries().empty());
+    EXPECT_TRUE(settings.Errors().empty());
+}
+
 TEST(Settings, OverridesWinOverTheFile) {
     Settings settings;
     ASSERT_EQ(settings.Parse("[game]\nupdateURL = \"from file\"\nversion = 1\n", "test.toml"), std::nullopt);

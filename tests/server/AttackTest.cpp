@@ -221,3 +221,30 @@ TEST_F(AttackTest, TheRequestLogHoldsNoTokenAndNoPassword) {
 }
 
 }  // namespace
+
+namespace {
+
+class BurstTest : public servertest::ServerTest {
+protected:
+    server::http::Limits TestLimits() override {
+        auto limits = ServerTest::TestLimits();
+        limits.maxConnections = 128;
+        return limits;
+    }
+};
+
+// Players connecting all at once are all answered (the listening queue holds them; httplib's own
+// queue of 5 lost some of their first requests).
+TEST_F(BurstTest, ABurstOfPlayersConnectingAtOnceIsServed) {
+    constexpr int kPlayers = 100;
+    std::vector<std::unique_ptr<Socket>> sockets;
+    for (int i = 0; i < kPlayers; ++i) {
+        sockets.push_back(std::make_unique<Socket>(port));
+        sockets.back()->Send("GET /version.json HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    int answered = 0;
+    for (auto& s : sockets) answered += servertest::ParseResponse(s->ReadResponse(10)).status == 200;
+    EXPECT_EQ(answered, kPlayers);
+}
+
+}  // namespace

@@ -51,7 +51,7 @@ TEST_P(StorageConformance, ASubtreeIsThePathAndWhatLiesBelowItNotItsNamesakes) {
 
     store->Write([](server::storage::Writer& w) { w.DeleteSubtree("d/a/b"); });
     EXPECT_EQ(Paths("d/a"), (std::vector<std::string>{"d/a"}));
-    store->Write([](server::storage::Writer& w) { w.DeleteLeaf("d/a"); });
+    store->Write([](server::storage::Writer& w) { w.DeleteLeaves({"d/a", "d/nothing-here"}); });
     EXPECT_TRUE(Paths("d/a").empty());
     EXPECT_EQ(Paths("d"), (std::vector<std::string>{"d/a-b", "d/a.b", "d/ab", "d/b"}));
 }

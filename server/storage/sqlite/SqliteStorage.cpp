@@ -25,13 +25,13 @@ CREATE INDEX IF NOT EXISTS idx_order ON idx(name, kind, num, str, key);
 // The statements every connection prepares once.
 enum Stmt {
     kSubtree, kDeleteSubtree, kDeleteLeaf, kSetLeaf, kIndexPut, kIndexDelete, kIndexClearBelow, kRangeAsc, kRangeDesc,
-    kBegin, kBeginWrite, kCommit, kRollback, kSavepoint, kRelease, kRollbackTo, kCheckpoint, kStmtCount
+    kBegin, kBeginWrite, kCommit, kRollback, kCheckpoint, kStmtCount
 };
 
 constexpr const char* kSql[kStmtCount] = {
     "SELECT path, value FROM leaves WHERE path = ?1 OR (path >= ?2 AND path < ?3) ORDER BY path",
     "DELETE FROM leaves WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-    "DELETE FROM leaves WHERE path = ?1",
+    "DELETE FROM leaves WHERE path IN (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
     "INSERT INTO leaves(path, value) VALUES(?1, ?2) ON CONFLICT(path) DO UPDATE SET value = excluded.value",
     "INSERT INTO idx(name, key, kind, num, str) VALUES(?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT(name, key) DO UPDATE SET kind = excluded.kind, num = excluded.num, str = excluded.str",
@@ -41,7 +41,7 @@ constexpr const char* kSql[kStmtCount] = {
     "ORDER BY kind, num, str, key LIMIT ?8",
     "SELECT key FROM idx WHERE name = ?1 AND (kind, num, str) >= (?2, ?3, ?4) AND (kind, num, str) <= (?5, ?6, ?7) "
     "ORDER BY kind DESC, num DESC, str DESC, key DESC LIMIT ?8",
-    "BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", "SAVEPOINT w", "RELEASE w", "ROLLBACK TO w",
+    "BEGIN", "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK",
     "PRAGMA wal_checkpoint(PASSIVE)",
 };
 
@@ -125,10 +125,13 @@ public:
         BindRange(s, path);
         Step(s);
     }
-    void DeleteLeaf(std::string_view path) override {
-        sqlite3_stmt* s = Bound(kDeleteLeaf);
-        BindText(s, 1, path);
-        Step(s);
+    void DeleteLeaves(const std::vector<std::string>& paths) override {
+        for (std::size_t at = 0; at < paths.size(); at += 8) {
+            sqlite3_stmt* s = Bound(kDeleteLeaf);   // unbound places stay NULL and match nothing
+            for (std::size_t i = at; i < paths.size() && i < at + 8; ++i)
+                BindText(s, static_cast<int>(i - at + 1), paths[i]);
+            Step(s);
+        }
     }
 
 private:
@@ -184,9 +187,8 @@ private:
 };
 
 // Writes are committed in groups: the writer that finds no commit under way takes every write
-// queued so far, runs each inside a savepoint of one transaction (a write that throws is rolled
-// back alone) and commits them together; each caller returns once its write is committed. So
-// many clients share one commit without any write waiting for another's transaction to close.
+// queued so far and commits them in one transaction; each caller returns once its write is
+// committed. So many clients share one commit.
 class SqliteStorage final : public Storage {
 public:
     SqliteStorage(std::string file, SqliteOptions options)
@@ -244,33 +246,34 @@ private:
         bool done = false;
     };
 
+    // The group runs as one transaction. When one of its writes throws, the transaction is
+    // rolled back and each write runs again in a transaction of its own, so only that one fails.
     void Commit(std::vector<Pending*>& group) {
-        std::exception_ptr failure;
-        try {
-            writer_.Run(kBeginWrite);
+        bool together = group.size() > 1;
+        if (together) {
+            try {
+                writer_.Run(kBeginWrite);
+                for (Pending* p : group) (*p->body)(writer_);
+                writer_.Run(kCommit);
+            } catch (...) {
+                try { writer_.Run(kRollback); } catch (...) {}
+                together = false;
+            }
+        }
+        if (!together) {
             for (Pending* p : group) {
-                writer_.Run(kSavepoint);
                 try {
+                    writer_.Run(kBeginWrite);
                     (*p->body)(writer_);
-                    writer_.Run(kRelease);
+                    writer_.Run(kCommit);
                 } catch (...) {
                     p->error = std::current_exception();
-                    writer_.Run(kRollbackTo);
-                    writer_.Run(kRelease);
+                    try { writer_.Run(kRollback); } catch (...) {}
                 }
             }
-            writer_.Run(kCommit);
-        } catch (...) {
-            failure = std::current_exception();
-            try { writer_.Run(kRollback); } catch (...) {}
         }
-        for (Pending* p : group) {
-            if (failure && !p->error) p->error = failure;
-        }
-        {
-            std::lock_guard lock(queueMutex_);
-            for (Pending* p : group) p->done = true;
-        }
+        std::lock_guard lock(queueMutex_);
+        for (Pending* p : group) p->done = true;
     }
 
     // Copies the log into the database file now and then, off the path of the writes.
@@ -323,6 +326,10 @@ private:
 }  // namespace
 
 std::unique_ptr<Storage> OpenSqlite(const std::string& file, SqliteOptions options) {
+    // No allocation statistics: they put every allocation of every connection behind one lock.
+    // (Refused, harmlessly, when SQLite was already started in this process.)
+    static const int unused = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)unused;
     return std::make_unique<SqliteStorage>(file, options);
 }
 

@@ -23,14 +23,13 @@ protected:
         o.durationSeconds = 5.0f;
         o.skipAfterSeconds = 2.0f;
         o.texts = {.tag = "광고", .headline = "보상형 광고", .tagline = "", .countdown = "보상까지 {0}초", .skip = "건너뛰기"};
-        auto service = std::make_unique<engine::ScreenRewardedVideo>(std::move(o));
+        service = std::make_unique<engine::ScreenRewardedVideo>(std::move(o));
         video = service.get();
-        engine.SetRewardedVideo(std::move(service));
         Frames(1);
     }
 
     void Show() {
-        engine.rewardedVideo().Show("stageClear", [this](VideoResult r) { results.push_back(r); });
+        video->Show("stageClear", [this](VideoResult r) { results.push_back(r); });
     }
     void Seconds(double s) { engine.RunFor(s); }
     static void ClickAt(glm::vec2 point) {
@@ -42,6 +41,9 @@ protected:
         return label ? label->text() : "<none>";
     }
 
+    ~VideoScreenTest() override { service.reset(); }   // before the engine goes
+
+    std::unique_ptr<engine::ScreenRewardedVideo> service;   // the game holds it among its platform services
     engine::ScreenRewardedVideo* video = nullptr;
     std::vector<VideoResult> results;
     int gameClicks = 0;
@@ -111,8 +113,8 @@ TEST_F(VideoScreenTest, TheSkipControlAndEscapeSkip) {
 TEST_F(VideoScreenTest, OnlyOneAtATimeAndUnknownPlacementsFail) {
     Show();
     std::optional<VideoResult> second, unknown;
-    engine.rewardedVideo().Show("stageClear", [&](VideoResult r) { second = r; });
-    engine.rewardedVideo().Show("other", [&](VideoResult r) { unknown = r; });
+    video->Show("stageClear", [&](VideoResult r) { second = r; });
+    video->Show("other", [&](VideoResult r) { unknown = r; });
     EXPECT_FALSE(second.has_value()) << "reported later, on the main thread";
     Frames(1);
     EXPECT_EQ(second, VideoResult::Failed);
@@ -135,7 +137,7 @@ TEST_F(VideoScreenTest, ASceneLoadDoesNotCutItShortAndReplacingTheServiceEndsItS
     results.clear();
     Show();
     Frames(1);
-    engine.SetRewardedVideo(nullptr);
+    service.reset();   // the service replaced
     Seconds(6);
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(ui::FindObject("RewardedVideo"), nullptr);

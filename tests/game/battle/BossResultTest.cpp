@@ -26,10 +26,8 @@ protected:
         ASSERT_TRUE(result().isShown());
     }
     void ServeVideos(engine::VideoResult outcome) {
-        auto videos = std::make_unique<engine::ScriptedRewardedVideo>();
-        videos->placements = {"stageClear"};
-        videos->outcome = outcome;
-        game->SetRewardedVideo(std::move(videos));
+        videos().placements = {"stageClear"};
+        videos().outcome = outcome;
     }
 };
 

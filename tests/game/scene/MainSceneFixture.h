@@ -34,13 +34,17 @@ protected:
     }
     ~MainSceneTest() override { game.reset(); }
 
-    // Starts the game on the store (again, when called twice: a fresh run of the application).
+    // Starts the game on the store (again, when called twice: a fresh run of the application), with
+    // the platform services in `services`.
     void Play(MainSceneOptions options = {.isAutoSave = false}) {
         game.reset();
         game = std::make_unique<engine::Engine>(engine::EngineOptions::Headless(1.0 / 60.0, 1234));
-        game->LoadScene([options](engine::Scene& scene) { BuildMainScene(scene, options); });
+        game->LoadScene([this, options](engine::Scene& scene) { BuildMainScene(scene, services, options); });
         game->RunFrames(1);
     }
+    // The rewarded video of the run: serves nothing until a test says what it serves (its
+    // placements, readiness and outcome may change while the game runs).
+    engine::ScriptedRewardedVideo& videos() { return *videos_; }
 
     void Frames(int n) { game->RunFrames(n); }
     void Seconds(double s) { game->RunFor(s); }
@@ -75,6 +79,8 @@ protected:
         for (int i = 0; i < n; ++i) KillNow();
     }
 
+    std::shared_ptr<engine::ScriptedRewardedVideo> videos_ = std::make_shared<engine::ScriptedRewardedVideo>();
+    PlatformServices services{.rewardedVideo = videos_};   // declared before the engine: outlives it
     std::unique_ptr<engine::Engine> game;
 };
 

@@ -158,11 +158,9 @@ TEST_F(MainSceneTest, TheRewardedVideoPaysThirtyTimesOrFallsBackToThePlainReward
         SCOPED_TRACE(static_cast<int>(c.outcome) * 2 + c.ready);
         store->DeleteAll();
         Play();
-        auto video = std::make_unique<engine::ScriptedRewardedVideo>();
-        video->placements = {"stageClear"};
-        video->ready = c.ready;
-        video->outcome = c.outcome;
-        game->SetRewardedVideo(std::move(video));
+        videos().placements = {"stageClear"};
+        videos().ready = c.ready;
+        videos().outcome = c.outcome;
         KillOrdinaryMonsters(10);
         ASSERT_TRUE(WaitReady());
         Click("Hud/BossButton");
@@ -296,6 +294,12 @@ public:
     void Patch(const std::string&, const nlohmann::json&, std::function<void(DatabaseReply)> done) override {
         Answer([done] { done(DatabaseReply{.ok = true}); });
     }
+    void Put(const std::string&, const std::string&, std::function<void(DatabaseReply)> done) override {
+        Answer([done] { done(DatabaseReply{.ok = true}); });
+    }
+    void Query(const std::string&, const DatabaseQuery&, std::function<void(DatabaseReply)> done) override {
+        Answer([done] { done(DatabaseReply{.ok = true, .value = nlohmann::json::object()}); });
+    }
 
     static void Settle(engine::Engine& engine) {
         for (int round = 0; round < 4; ++round) {
@@ -318,11 +322,10 @@ private:
 
 TEST_F(MainSceneTest, ASignInOnAWorkerThreadCompletesOnTheMainThreadAndANewerServerAsksForAnUpdate) {
     OnlineConfig::current() = {.projectID = "test", .databaseURLFormat = "memory://{0}"};
-    FireBaseManager::clientFactory = [](const std::string&) { return std::make_unique<ThreadedDatabase>(); };
+    services.databaseClient = [](const std::string&) { return std::make_unique<ThreadedDatabase>(); };
     engine::LogCapture log;
     Play();
     ThreadedDatabase::Settle(*game);
-    FireBaseManager::clientFactory = nullptr;
     OnlineConfig::current() = {};
     EXPECT_TRUE(log.Contains(LogLevel::Info, "OnCompleteAuth True"));
     EXPECT_EQ(user().userInfo().userID, "uid-1");

@@ -51,11 +51,11 @@ TEST_F(PopupEscapeTest, TheTopFeaturePopupClosesFirst) {
     ListPopup& upper = MakeListPopup("Upper", 2);
     lower.Show();
     upper.Show();
-    PopupEscape::SetRule<ListPopup>(EscapeRule::Stay);  // a popup that must be answered
+    upper.escapeRule = EscapeRule::Stay;  // a popup that must be answered
     Escape();
     EXPECT_TRUE(upper.isShown());
     EXPECT_TRUE(lower.isShown());
-    PopupEscape::SetRule<ListPopup>(EscapeRule::Hide);
+    upper.escapeRule = EscapeRule::Hide;
     Escape();
     EXPECT_FALSE(upper.isShown());
     EXPECT_TRUE(lower.isShown());
@@ -139,11 +139,9 @@ TEST_F(PopupEscapeTest, EscapeBelongsToAnEditingFieldAVideoAndTheSleepScreen) {
     EXPECT_FALSE(list.isShown());
 
     // While a video is on screen, Escape is the video's.
-    auto video = std::make_unique<engine::ScriptedRewardedVideo>();
-    video->placements = {"stageClear"};
-    video->delaySeconds = 3.0f;
-    engine::ScriptedRewardedVideo& scripted = *video;
-    game->SetRewardedVideo(std::move(video));
+    engine::ScriptedRewardedVideo& scripted = videos();
+    scripted.placements = {"stageClear"};
+    scripted.delaySeconds = 3.0f;
     list.Show();
     scripted.Show("stageClear", nullptr);
     Escape();
