@@ -124,38 +124,34 @@ void main() {
 }
 )";
 
-// The sky is a grid over the screen whose corners take the gradient's colour; the pixels between
-// only interpolate. A full-screen sky then costs no per-pixel maths, which the software rasteriser
-// felt most (a power per pixel and side). The rows are close enough that the bend of the gradient
-// at the horizon stays within a level or two of the exact colour.
-constexpr int kSkyColumns = 16;
-constexpr int kSkyRows = 120;
-
 const char* kSkyVs = R"(#version 330 core
 uniform vec3 uRight;    // camera right x tan(half horizontal fov)
 uniform vec3 uUp;       // camera up x tan(half vertical fov)
 uniform vec3 uForward;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform ivec2 uGrid;    // columns, rows
-out vec3 vColor;
-const ivec2 kCorner[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+out vec3 vDir;
 void main() {
-    int quad = gl_VertexID / 6;
-    ivec2 corner = ivec2(quad % uGrid.x, quad / uGrid.x) + kCorner[gl_VertexID % 6];
-    vec2 p = vec2(corner) / vec2(uGrid) * 2.0 - 1.0;
-    vec3 dir = uForward + uRight * p.x + uUp * p.y;  // the view ray through this screen point
-    float t = normalize(dir).y;
-    vColor = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.55)) : mix(uHorizon, uGround, pow(-t, 0.45));
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    // The view ray through a screen point is linear in the point: interpolating it is exact.
+    vDir = uForward + uRight * p.x + uUp * p.y;
     gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where no mesh is
 }
 )";
 
+// Above the horizon the gradient runs to the top colour, below it to the ground colour, each with its
+// own curve. The side is picked first and one power taken: the software rasteriser works on blocks
+// of pixels and would otherwise pay for both powers on every pixel.
 const char* kSkyFs = R"(#version 330 core
-in vec3 vColor;
+in vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
 out vec4 fragColor;
-void main() { fragColor = vec4(vColor, 1.0); }
+void main() {
+    float t = normalize(vDir).y;
+    bool up = t >= 0.0;
+    vec3 c = mix(uHorizon, up ? uTop : uGround, pow(abs(t), up ? 0.55 : 0.45));
+    fragColor = vec4(c, 1.0);
+}
 )";
 
 const char* kParticleVs = R"(#version 330 core
@@ -536,7 +532,6 @@ bool GlRenderer::Init(std::string& error) {
     skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
     skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
     skyGround_ = glGetUniformLocation(skyProgram_, "uGround");
-    skyGrid_ = glGetUniformLocation(skyProgram_, "uGrid");
     particleViewProj_ = glGetUniformLocation(particleProgram_, "uViewProj");
     particleCameraPos_ = glGetUniformLocation(particleProgram_, "uCameraPos");
     particleFogColor_ = glGetUniformLocation(particleProgram_, "uFogColor");
@@ -829,9 +824,8 @@ void GlRenderer::DrawSky(const Camera& camera) {
     glUniform3f(skyTop_, camera.skyTopColor.r, camera.skyTopColor.g, camera.skyTopColor.b);
     glUniform3f(skyHorizon_, camera.skyHorizonColor.r, camera.skyHorizonColor.g, camera.skyHorizonColor.b);
     glUniform3f(skyGround_, camera.skyGroundColor.r, camera.skyGroundColor.g, camera.skyGroundColor.b);
-    glUniform2i(skyGrid_, kSkyColumns, kSkyRows);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyColumns * kSkyRows);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
     glDepthMask(GL_TRUE);
 }

@@ -145,7 +145,7 @@ private:
     };
     MeshProgram meshPrograms_[2];  // round primitives, flat-faced ones
     unsigned skyProgram_ = 0, particleProgram_ = 0, uiProgram_ = 0;
-    int skyRight_ = -1, skyUp_ = -1, skyForward_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1, skyGrid_ = -1;
+    int skyRight_ = -1, skyUp_ = -1, skyForward_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
     int particleViewProj_ = -1, particleCameraPos_ = -1, particleFogColor_ = -1, particleFog_ = -1;
     int uiScreen_ = -1, uiTexture_ = -1;
     unsigned emptyVao_ = 0;
