@@ -6,8 +6,8 @@
 #include "engine/core/Transform.h"
 #include "engine/runtime/Engine.h"
 #include "engine/time/Time.h"
-#include "engine/ui/PointerEvents.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/PointerEvents.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiDriver.h"
@@ -134,6 +134,12 @@ bool Autoplay::Press(Control& control) {
     return go && engine::ui::Click(*go);
 }
 
+bool Autoplay::AtLastStage() {
+    engine::GameObject* go = stageLabel_.Get();
+    const engine::Label* label = go ? go->GetComponent<engine::Label>() : nullptr;
+    return label && label->text() == LAST_STAGE_TEXT;
+}
+
 bool Autoplay::Touch(glm::vec2 point) {
     engine::ui::PointerDown(point, TOUCH_POINTER);
     touchPoint_ = point;
@@ -173,6 +179,7 @@ void Autoplay::Decide(double now) {
 
     // The first row that applies.
     if (Shown(sleep_)) {
+        ReleaseHold();
         // A finger held on the sleep screen until the next look: the release wakes the game, and
         // the hold tells it someone is there (a tap within one frame would put it back to sleep).
         // The screen takes a moment to fade away after a wake.
@@ -183,6 +190,7 @@ void Autoplay::Decide(double now) {
         lastTouch_ = now;
         return;
     }
+    if (AnswerAlert(now)) return;
     // The fever button stays lit while the fever runs (presses then do nothing): the fever's look
     // on the battlefield tells the player it is on.
     if (!Shown(feverLook_) && Clickable(fever_)) {
@@ -190,6 +198,7 @@ void Autoplay::Decide(double now) {
         return;
     }
     if (open) {
+        ReleaseHold();
         if (settings_.policy == AutoplayPolicy::Farm) {
             if (Clickable(again_)) Press(again_);
             return;
@@ -202,9 +211,15 @@ void Autoplay::Decide(double now) {
             return;
         }
         if (videoAskedAt_ >= 0.0 && now - videoAskedAt_ < VIDEO_PATIENCE) return;   // the video plays
+        // On the last stage there is no next one: the player fights on where they are.
+        if (AtLastStage() && Clickable(again_)) {
+            Press(again_);
+            return;
+        }
         if (Clickable(next_)) Press(next_);
         return;
     }
+    if (Spend(now)) return;
     if (settings_.policy != AutoplayPolicy::Idle && Items(now)) return;
     if (settings_.policy != AutoplayPolicy::Idle && now >= restUntil_ && Clickable(boss_)) {
         if (Press(boss_)) ++counts_.bossAttempts;

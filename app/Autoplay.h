@@ -17,7 +17,9 @@
 //   fever's look is not on
 //   the boss result is open               AdButton once when   AgainButton          -
 //                                         watchVideo, then
-//                                         NextButton
+//                                         NextButton (on the
+//                                         last stage, 8-10:
+//                                         AgainButton)
 //   the boss button takes presses         press it, unless     same                 -
 //                                         resting
 //   a minute since the last touch         touch the battlefield where nothing takes clicks (keeps
@@ -41,6 +43,21 @@
 // to that row, equips it when it is not equipped, and levels it up while the price (read off the
 // button) fits what is left of the round's budget: half the gold shown when the round began, the
 // rest staying for the upgrades. Then the next tab; after the last, the close control.
+//
+// Spending (every policy but idle), read off the screen like the rest (AutoplaySpending.cpp):
+//   the upgrade list   every SHOP_EVERY s it opens the list (Hud/UpgradeButton) and reads the three
+//                      cells: value now, value next, price and the price's colour (white: the gold
+//                      covers it). It buys the ability whose next level adds the most expected
+//                      damage per gold (a hit of attack A, critical damage C % and rate P % is worth
+//                      A x (1 - P/100 + P/100 x C/100)): a tap for one level; when the same ability
+//                      stays the best for a second look, it holds the control (one level every
+//                      0.05 s) and lets go as soon as it is no longer the best or its price turns
+//                      red. When the best is out of reach it closes the list (CloseButton).
+//   the gacha          with at least 250 rubies on the HUD it opens the store (Hud/GachaButton) and
+//                      draws 11 of the next category in turn (sword, accessory, sword, armor);
+//                      the result's further 11 while the rubies last, then its CloseButton.
+//   alerts             an alert on screen is answered first: OK when it came up right after one of
+//                      its own presses or has no Cancel, else Cancel.
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -61,6 +78,7 @@ struct AutoplaySettings {
     AutoplayPolicy policy = AutoplayPolicy::Boss;
     bool watchVideo = false;   // press AdButton on the boss result before moving on
     int lookFrames = 6;        // frames between looks (6: ten looks a second at 60 frames a second)
+    bool buyUpgrades = true;   // visit the upgrade list and the gacha (boss and farm policies)
 };
 
 // What the player did so far.
@@ -72,6 +90,12 @@ struct AutoplayCounts {
     std::int64_t fevers = 0;         // presses of the fever button
     std::int64_t wakes = 0;          // touches of the sleep screen
     std::int64_t touches = 0;        // touches of the battlefield
+    std::int64_t upgradeTaps = 0;    // taps on an ability's upgrade control
+    std::int64_t upgradeHolds = 0;   // held presses of it
+    std::int64_t gachaDraws = 0;     // presses of a draw button
+    std::int64_t gachaItems = 0;     // items those presses paid for
+    std::int64_t rubiesSpent = 0;    // rubies those presses paid
+    std::int64_t alerts = 0;         // alerts answered
     std::int64_t itemRounds = 0;     // times the inventory was opened
     std::int64_t itemMerges = 0;     // presses of "모두 합성" (and O.K. on its question)
     std::int64_t itemEquips = 0;     // presses of "장착"
@@ -91,12 +115,27 @@ public:
     static constexpr char AD_BUTTON[] = "Canvas/BossResultPopup/Panel/Buttons/AdButton";
     static constexpr char SLEEP_SCREEN[] = "Canvas/SleepScreen";
     static constexpr char FEVER_LOOK[] = "FeverEffect";   // the fever's look on the battlefield
+    static constexpr char STAGE_LABEL[] = "Canvas/Hud/Stage";
+    static constexpr char LAST_STAGE_TEXT[] = "STAGE 8-10";
+    static constexpr char UPGRADE_BUTTON[] = "Canvas/Hud/UpgradeButton";
+    static constexpr char UPGRADE_POPUP[] = "Canvas/UpgradePopup";
+    static constexpr char UPGRADE_CLOSE[] = "Canvas/UpgradePopup/Panel/CloseButton";
+    static constexpr char UPGRADE_CELL[] = "Canvas/UpgradePopup/Panel/List/Content/Cell ";   // + 0, 1, 2
+    static constexpr char GACHA_BUTTON[] = "Canvas/Hud/GachaButton";
+    static constexpr char GACHA_STORE[] = "Canvas/GachaStorePopup";
+    static constexpr char GACHA_ROWS[] = "Canvas/GachaStorePopup/Panel/Rows/";               // + category
+    static constexpr char GACHA_RESULT[] = "Canvas/GachaResultPopup";
+    static constexpr char GACHA_RESULT_BUTTONS[] = "Canvas/GachaResultPopup/Panel/Buttons";
+    static constexpr char RUBY_LABEL[] = "Canvas/Hud/TopBar/Gem";
+    static constexpr char ALERT_CANCEL[] = "Canvas/AlertPopup/Panel/Buttons/CancelButton";
 
     static constexpr double TOUCH_EVERY = 60.0;      // seconds between touches of the battlefield
     static constexpr double FIRST_REST = 60.0;       // seconds of farming after a lost boss fight
     static constexpr double LONGEST_REST = 960.0;
     static constexpr double VIDEO_PATIENCE = 5.0;    // seconds to wait for the video's outcome
     static constexpr double WAKE_FADE = 1.0;         // seconds for the sleep screen to go after a wake
+    static constexpr double SHOP_EVERY = 20.0;       // seconds between visits of the upgrade list
+    static constexpr int ELEVEN_DRAW_RUBIES = 250;
     static constexpr double ITEMS_EVERY = 180.0;     // seconds between rounds of the inventory
     static constexpr int ITEM_ROUND_LOOKS = 900;     // a round that takes longer is closed
     static constexpr char INVENTORY_BUTTON[] = "Canvas/Hud/InventoryButton";
@@ -134,6 +173,15 @@ private:
     // Puts a finger down at a canvas point; it is lifted at the next look.
     bool Touch(glm::vec2 point);
 
+    // The stage label reads the last stage.
+    bool AtLastStage();
+    // Spending (AutoplaySpending.cpp): true when this look pressed something.
+    bool AnswerAlert(double now);
+    bool Spend(double now);
+    bool ShopUpgrades(double now);
+    bool ShopGacha(double now);
+    void ReleaseHold();
+    int RubiesShown();
     // The inventory round (see above): true when it pressed something this look.
     bool Items(double now);
     bool ItemSweep();
@@ -158,6 +206,16 @@ private:
     Control ad_{AD_BUTTON, {}};
     Control sleep_{SLEEP_SCREEN, {}};
     Control feverLook_{FEVER_LOOK, {}};
+    Control stageLabel_{STAGE_LABEL, {}};
+    Control upgradeButton_{UPGRADE_BUTTON, {}};
+    Control upgradePopup_{UPGRADE_POPUP, {}};
+    Control upgradeClose_{UPGRADE_CLOSE, {}};
+    Control gachaButton_{GACHA_BUTTON, {}};
+    Control gachaStore_{GACHA_STORE, {}};
+    Control gachaResult_{GACHA_RESULT, {}};
+    Control gachaResultButtons_{GACHA_RESULT_BUTTONS, {}};
+    Control rubyLabel_{RUBY_LABEL, {}};
+    Control alertCancel_{ALERT_CANCEL, {}};
 
     bool fighting_ = false;        // a boss fight is on (the retreat control is up)
     bool resultOpen_ = false;      // the boss result was open at the last look
@@ -170,6 +228,11 @@ private:
     bool touching_ = false;        // a finger is down on the battlefield since the last look
     glm::vec2 touchPoint_{0.0f};
 
+    double lastShop_ = 0.0;            // game time the upgrade list was last closed
+    double lastPress_ = -1.0;          // game time of the last press of a spending control
+    int lastBest_ = -1;                // the ability chosen at the last look of the list
+    engine::Ref<engine::GameObject> held_;   // the upgrade control held down, or none
+    int gachaTurn_ = 0;                // which category draws next
     Control inventoryButton_{INVENTORY_BUTTON, {}};
     Control inventory_{INVENTORY_POPUP, {}};
     Control inventoryClose_{INVENTORY_CLOSE, {}};

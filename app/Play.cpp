@@ -54,6 +54,9 @@ int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn&
     if (!prepare(dataDir, settings, store)) return 1;
     if (!engine::Log::OpenFile(engine::Paths::LogFile().string()))
         engine::Log::Warning("cannot write the log file {}", engine::Paths::LogFile().string());
+    if (store->IsReadOnly()) {
+        engine::Log::Warning("the save {} is read-only: nothing can be saved ({})", store->path(), store->readOnlyReason());
+    }
     engine::Log::Info("data folder (the save and the log): {}", engine::Paths::DataDir().string());
     // The battle music is synthesised while the window and GL come up, not in the first frame.
     engine::RegisterEngineAssetKinds();

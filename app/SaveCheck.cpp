@@ -71,6 +71,9 @@ private:
 
 struct Findings {
     int count = 0;
+    std::string Status() const {
+        return count == 0 ? std::string("ok") : fmt::format("damaged ({} finding{})", count, count == 1 ? "" : "s");
+    }
     void Add(std::string_view name, std::string_view detail) {
         ++count;
         fmt::print("finding: {}: {}\n", name, detail);
@@ -88,7 +91,7 @@ int CheckSave(const fs::path& dataDir) {
     if (fs::exists(dataDir, ec) && !fs::is_directory(dataDir, ec)) {
         fmt::print("store: not intact\n");
         findings.Add("store not intact", fmt::format("the data folder {} is a file, not a folder", dataDir.string()));
-        fmt::print("status: damaged ({} findings)\n", findings.count);
+        fmt::print("status: {}\n", findings.Status());
         return findings.count;
     }
     if (!fs::exists(file, ec)) {
@@ -100,13 +103,13 @@ int CheckSave(const fs::path& dataDir) {
             }
         }
         fmt::print("record: new\n");
-        fmt::print("status: {}\n", findings.count == 0 ? std::string("ok") : fmt::format("damaged ({} findings)", findings.count));
+        fmt::print("status: {}\n", findings.Status());
         return findings.count;
     }
     if (fs::is_directory(file, ec)) {
         fmt::print("store: not intact\n");
         findings.Add("store not intact", fmt::format("{} is a folder, not a file; the game cannot start", file.string()));
-        fmt::print("status: damaged ({} findings)\n", findings.count);
+        fmt::print("status: {}\n", findings.Status());
         return findings.count;
     }
     if (const long long holder = engine::KeyValueStore::LockHolder(engine::Paths::LockFile().string()); holder != 0) {
@@ -120,7 +123,7 @@ int CheckSave(const fs::path& dataDir) {
         fmt::print("record: new\n");
         findings.Add("new record would start", "the store holds no record");
         if (!notWritable.empty()) findings.Add("store read-only", notWritable + ": nothing can be saved");
-        fmt::print("status: damaged ({} findings)\n", findings.count);
+        fmt::print("status: {}\n", findings.Status());
         return findings.count;
     }
 
@@ -129,7 +132,7 @@ int CheckSave(const fs::path& dataDir) {
     if (!copy.Make(file, error)) {
         fmt::print("store: not intact\n");
         findings.Add("store not intact", error);
-        fmt::print("status: damaged ({} findings)\n", findings.count);
+        fmt::print("status: {}\n", findings.Status());
         return findings.count;
     }
     auto opened = engine::KeyValueStore::Open(copy.file().string(), {.readOnly = true});
@@ -139,7 +142,7 @@ int CheckSave(const fs::path& dataDir) {
         std::string why = opened.error;
         for (size_t at; (at = why.find(copy.file().string())) != std::string::npos;) why.replace(at, copy.file().string().size(), file.string());
         findings.Add("store not intact", why + "; the game cannot start on it");
-        fmt::print("status: damaged ({} findings)\n", findings.count);
+        fmt::print("status: {}\n", findings.Status());
         return findings.count;
     }
     const engine::KeyValueStore& store = *opened.store;
@@ -206,6 +209,6 @@ int CheckSave(const fs::path& dataDir) {
         for (const std::string& key : kept) list += (list.empty() ? "" : ", ") + key;
         findings.Add("damaged copies kept", list);
     }
-    fmt::print("status: {}\n", findings.count == 0 ? std::string("ok") : fmt::format("damaged ({} findings)", findings.count));
+    fmt::print("status: {}\n", findings.Status());
     return findings.count;
 }

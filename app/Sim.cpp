@@ -7,6 +7,8 @@
 #include "core/EventHandler.h"
 #include "core/EventUtil.h"
 #include "core/GameEvent.h"
+#include "data/GameDataBase.h"
+#include "data/UpgradeDB.h"
 #include "player/UserDataManager.h"
 #include "scene/ApplicationQuit.h"
 #include "scene/MainScene.h"
@@ -35,6 +37,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <iostream>
 #include <optional>
 #include <system_error>
@@ -70,6 +73,11 @@ Policies (what the autoplay presses, with clicks on the scene's own buttons):
   idle   presses only the fever button and keeps the screen awake
 Every policy presses the fever button when it is full and touches the screen once a game minute
 (so the sleep mode never takes over; should it, a touch on the sleep screen wakes the game).
+boss and farm also spend, through the HUD's buttons: every 20 s the upgrade list, buying (taps, and
+held presses) the ability whose next level adds the most expected damage per gold while its price is
+white; with 250 rubies the gacha's 11-item draw (sword, accessory, sword, armor in turn), again from
+the result while the rubies last. Any policy answers an alert: OK after its own press or when the
+alert has only OK, else Cancel.
 
 --video: what the rewarded video service does for placement "stageClear": finished (gold x 30),
 skipped or failed (a notice, then the plain gold), or none (no video is ever ready, and the
@@ -87,15 +95,22 @@ The save:
 
 The summary on stdout, one `key: value` line each, in this order:
   game_seconds wall_seconds speed (game seconds per wall second) frames kills boss_kills stage
-  best_stage gold ruby battle_point saving failed_writes
+  best_stage gold ruby battle_point item_merges item_equips item_levelups item_gold atk_level
+  cri_level cri_rate_level upgrade_levels_bought upgrade_gold_spent upgrade_taps upgrade_holds
+  gacha_draws gacha_items rubies_spent alerts_answered saving failed_writes
 kills and boss_kills count the monsters killed during this run (bosses included in kills). stage is
 the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
-them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits.
+them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits. The
+ability levels are the record's; upgrade_levels_bought and upgrade_gold_spent are the levels this run
+bought and what they cost (from the upgrade table); the taps, holds, draws (presses of a draw
+button), gacha items, rubies spent and alerts answered are what the autoplay did.
 --csv FILE (FILE "-": to stdout, and the summary to stderr): a header and one row per game minute:
-game_seconds, kills, boss_kills, boss_attempts, boss_losses, stage, stage_index, best_stage, gold, ruby, battle_point, fevers, videos, touches (of
+game_seconds, kills, boss_kills, boss_attempts, boss_losses, stage, stage_index, best_stage, gold,
+ruby, battle_point, fevers, videos, touches (of
 the battlefield), wakes (touches of the sleep screen), item_rounds, item_merges, item_equips,
-item_levelups (presses in the inventory) and item_gold (the gold those level-ups cost, as their
-price labels read); the counts are totals since the start.
+item_levelups (presses in the inventory), item_gold (the gold those level-ups cost, as their price
+labels read), atk_level, cri_level, cri_rate_level, upgrade_gold_spent, upgrade_taps, upgrade_holds,
+gacha_items, rubies_spent, alerts; the counts are totals since the start.
 saving is ok, recovered (some writes failed, later ones worked), failing (the last writes failed:
 progress was lost) or read-only (nothing could be saved); failed_writes counts the writes the store
 refused. A progress bar with the wall time left is drawn on stderr when stderr is a terminal. Ctrl-C
@@ -317,6 +332,37 @@ struct Snapshot {
     BigInteger gold = 0;
     int ruby = 0;
     int battlePoint = 0;
+    std::array<int, 3> levels{1, 1, 1};   // attack, critical damage, critical rate
+    int garchaCount = 0;
+};
+
+// The gold the ability levels bought in this run cost, from the upgrade table: the price of going
+// from level L to L + 1 is the price of row L. A level that falls (a rebirth) starts the count anew
+// from there.
+class UpgradeSpending {
+public:
+    BigInteger gold = 0;
+    std::int64_t levels = 0;
+
+    void Follow(const std::array<int, 3>& now) {
+        for (size_t k = 0; k < now.size(); ++k) {
+            if (!started_ || now[k] < last_[k]) {
+                last_[k] = now[k];
+                continue;
+            }
+            for (int lv = last_[k]; lv < now[k]; ++lv) {
+                if (const UpgradeDB* row = GameDataBase::instance().GetUpgreadData(lv))
+                    gold += k == 0 ? row->GetAtkCost() : k == 1 ? row->GetCriCost() : row->GetCriRateCost();
+                ++levels;
+            }
+            last_[k] = now[k];
+        }
+        started_ = true;
+    }
+
+private:
+    bool started_ = false;
+    std::array<int, 3> last_{1, 1, 1};
 };
 
 // The record as it stands; the battle points only while a stage runs (right after a scene reload
@@ -328,20 +374,26 @@ void TakeSnapshot(Snapshot& s) {
     s.bestStage = user.bestClearStageIndex();
     s.gold = user.gold();
     s.ruby = user.ruby();
+    s.levels = {user.atkLv(), user.criLv(), user.criRateLv()};
+    s.garchaCount = user.garchaCount();
     if (GameManager::IsCreated() && GameManager::instance().stageStarted()) s.battlePoint = GameManager::instance().GetBattlePoint();
 }
 
 void WriteCsvHeader(std::ostream& csv) {
     csv << "game_seconds,kills,boss_kills,boss_attempts,boss_losses,stage,stage_index,best_stage,gold,ruby,"
-           "battle_point,fevers,videos,touches,wakes,item_rounds,item_merges,item_equips,item_levelups,item_gold\n";
+           "battle_point,fevers,videos,touches,wakes,item_rounds,item_merges,item_equips,item_levelups,item_gold,"
+           "atk_level,cri_level,cri_rate_level,upgrade_gold_spent,upgrade_taps,upgrade_holds,gacha_items,rubies_spent,"
+           "alerts\n";
 }
 
 void WriteCsvRow(std::ostream& csv, std::int64_t frames, const KillTally& tally, const AutoplayCounts& c,
-                 const Snapshot& s) {
-    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{:.0f}\n", frames / FRAMES_PER_SECOND, tally.kills,
-                       tally.bossKills, c.bossAttempts, c.bossLosses, StageText(s.stage), s.stage,
-                       StageText(s.bestStage), s.gold.ToString(), s.ruby, s.battlePoint, c.fevers, c.videos,
-                       c.touches, c.wakes, c.itemRounds, c.itemMerges, c.itemEquips, c.itemLevelUps, c.itemGold);
+                 const Snapshot& s, const UpgradeSpending& spent) {
+    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{:.0f},{},{},{},{},{},{},{},{},{}\n",
+                       frames / FRAMES_PER_SECOND, tally.kills, tally.bossKills, c.bossAttempts, c.bossLosses,
+                       StageText(s.stage), s.stage, StageText(s.bestStage), s.gold.ToString(), s.ruby, s.battlePoint,
+                       c.fevers, c.videos, c.touches, c.wakes, c.itemRounds, c.itemMerges, c.itemEquips,
+                       c.itemLevelUps, c.itemGold, s.levels[0], s.levels[1], s.levels[2], spent.gold.ToString(),
+                       c.upgradeTaps, c.upgradeHolds, c.gachaItems, c.rubiesSpent, c.alerts);
     csv.flush();
 }
 
@@ -449,9 +501,13 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     if (!folder.temporary() && !engine::Log::OpenFile(engine::Paths::LogFile().string())) {
         Fail(fmt::format("cannot write the log file {}: the run is not logged", engine::Paths::LogFile().string()));
     }
+    if (store->IsReadOnly()) {
+        engine::Log::Warning("the save {} is read-only: nothing can be saved ({})", store->path(), store->readOnlyReason());
+    }
 
     KillTally tally;
     Snapshot snapshot;
+    UpgradeSpending spent;
     Autoplay player({.policy = plan.policy, .watchVideo = plan.video.has_value()});
     std::ostream* rows = csvToStdout ? &std::cout : csv.is_open() ? static_cast<std::ostream*>(&csv) : nullptr;
     std::int64_t done = 0;
@@ -500,9 +556,14 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
                     // The heartbeat only informs a watcher; the run goes on without it.
                 }
             }
+            if (done == 1) {
+                TakeSnapshot(snapshot);
+                spent.Follow(snapshot.levels);   // the levels the run starts from
+            }
             if (done % FRAMES_PER_ROW == 0 && rows) {
                 TakeSnapshot(snapshot);
-                WriteCsvRow(*rows, done, tally, player.counts(), snapshot);
+                spent.Follow(snapshot.levels);
+                WriteCsvRow(*rows, done, tally, player.counts(), snapshot, spent);
             }
             if (progress && (done & 63) == 0) {
                 wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -519,6 +580,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (progress) fmt::print(stderr, "\r\x1b[2K");
         TakeSnapshot(snapshot);
+        spent.Follow(snapshot.levels);
 
         sigaction(SIGINT, &previous, nullptr);
         sigaction(SIGTERM, &previousTerm, nullptr);
@@ -548,6 +610,18 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print(summaryOut, "item_equips: {}\n", played.itemEquips);
     fmt::print(summaryOut, "item_levelups: {}\n", played.itemLevelUps);
     fmt::print(summaryOut, "item_gold: {:.0f}\n", played.itemGold);
+    const AutoplayCounts& counts = played;
+    fmt::print(summaryOut, "atk_level: {}\n", snapshot.levels[0]);
+    fmt::print(summaryOut, "cri_level: {}\n", snapshot.levels[1]);
+    fmt::print(summaryOut, "cri_rate_level: {}\n", snapshot.levels[2]);
+    fmt::print(summaryOut, "upgrade_levels_bought: {}\n", spent.levels);
+    fmt::print(summaryOut, "upgrade_gold_spent: {}\n", spent.gold.ToString());
+    fmt::print(summaryOut, "upgrade_taps: {}\n", counts.upgradeTaps);
+    fmt::print(summaryOut, "upgrade_holds: {}\n", counts.upgradeHolds);
+    fmt::print(summaryOut, "gacha_draws: {}\n", counts.gachaDraws);
+    fmt::print(summaryOut, "gacha_items: {}\n", counts.gachaItems);
+    fmt::print(summaryOut, "rubies_spent: {}\n", counts.rubiesSpent);
+    fmt::print(summaryOut, "alerts_answered: {}\n", counts.alerts);
     fmt::print(summaryOut, "saving: {}\n", readOnly ? "read-only" : failing ? "failing" : failedWrites > 0 ? "recovered" : "ok");
     fmt::print(summaryOut, "failed_writes: {}\n", failedWrites);
     std::fflush(summaryOut);

@@ -20,7 +20,7 @@
 //         below 1 counting as grade 1: 22 % of the kills drop an item, and the grades climb with s.
 // Upgrades (level L = 1..2000):
 //   atk(1) = 100,  atk(L) = atk(L-1) + max(1, atk(L-1) * 60 / 1000)            (+6 % per level)
-//   atk_cost(1) = 100, cri_cost(1) = 10, crirate_cost(1) = 5, each growing like atk (+6 %)
+//   atk_cost(1) = 100, cri_cost(1) = 10, crirate_cost(1) = 5, each growing +8 % a level
 //   cri(L) = 150 + 10 * (L-1)                                                  (critical damage %)
 //   cri_rate(L) = min(50, 10 + 0.05 * (L-1))                                   (critical rate %)
 //   crirate_cost = 0 from level 801 on (the rate is at its cap of 50 %: nothing left to sell)
@@ -62,6 +62,9 @@ constexpr int STAGES = 80;
 constexpr int MAX_LEVEL = 2000;
 constexpr int CRI_RATE_CAP_HUNDREDTHS = 5000;
 constexpr int MAX_ITEM_LEVEL = 100;
+// The ability prices grow faster than the attack they buy (+8 % against +6 % a level): each stage
+// takes a little longer than the one before.
+constexpr int COST_GROWTH = 80;
 
 struct MonsterKind {
     const char* name;
@@ -125,9 +128,9 @@ std::vector<UpgradeDB> Upgrades() {
     for (int lv = 1; lv <= MAX_LEVEL; ++lv) {
         if (lv > 1) {
             atk = Grow(atk, 60);
-            atkCost = Grow(atkCost, 60);
-            criCost = Grow(criCost, 60);
-            rateCost = Grow(rateCost, 60);
+            atkCost = Grow(atkCost, COST_GROWTH);
+            criCost = Grow(criCost, COST_GROWTH);
+            rateCost = Grow(rateCost, COST_GROWTH);
         }
         const int rateHundredths = std::min(CRI_RATE_CAP_HUNDREDTHS, 1000 + 5 * (lv - 1));
         UpgradeDB u;
@@ -171,7 +174,9 @@ constexpr std::array<const char*, 15> SWORD_NOUN{
 constexpr int WingLook(int grade) { return grade < 4 ? 1 : grade < 8 ? 2 : grade < 12 ? 3 : 4; }
 
 // Percent added by one item of each grade at abilityMul 1 (attack, critical damage, gold).
-constexpr std::array<int, 15> VALUE{5, 10, 20, 35, 60, 100, 160, 250, 400, 650, 1000, 1600, 2500, 4000, 6500};
+// Item bonuses in percent by grade: a kept sword at a high level multiplies the attack many times
+// over, so the grades climb gently (the levels multiply them by up to 11).
+constexpr std::array<int, 15> VALUE{2, 4, 6, 9, 13, 18, 25, 35, 50, 70, 100, 140, 200, 280, 400};
 // Attack speed of the wings, in percent of the base speed at abilityMul 1.
 constexpr std::array<int, 15> SPEED{1, 2, 3, 4, 5, 6, 8, 10, 12, 15, 18, 22, 26, 30, 35};
 

@@ -1,6 +1,6 @@
 #include "engine/log/Log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -54,7 +54,7 @@ bool Log::OpenFile(const std::string& path) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     try {
-        auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
+        auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, FILE_BYTES, 1, false);
         file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
         s.logger->sinks().push_back(std::move(file));
         return true;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,10 @@ void Warning(fmt::format_string<Args...> f, Args&&... args) { Write(LogLevel::Wa
 template <typename... Args>
 void Error(fmt::format_string<Args...> f, Args&&... args) { Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...)); }
 
-// Also write every line to this file (appending). Returns false when the file cannot be opened.
+// Also write every line to this file (appending). A file that reaches FILE_BYTES moves to
+// "myriad.1.log" for "myriad.log" (replacing the one there) and a new one starts: the log never holds more than twice
+// that, however long the game runs. Returns false when the file cannot be opened.
+inline constexpr std::size_t FILE_BYTES = 64 * 1024;
 bool OpenFile(const std::string& path);
 // Console output on or off (tests and the headless sim keep stderr for their own progress lines).
 void SetConsole(bool on);

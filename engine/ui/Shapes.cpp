@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <string>
 #include <tuple>
@@ -17,6 +18,21 @@ using Key = std::tuple<int, int, int, int, int>;   // width, height; radius, sha
 std::map<Key, std::weak_ptr<Sprite>>& Cache() {
     static std::map<Key, std::weak_ptr<Sprite>> cache;
     return cache;
+}
+
+// The shapes made last stay alive after their images go, up to a budget of pixels: a scene that is
+// built again (every stage change reloads the main scene) finds its panels' shapes made already.
+constexpr std::size_t KEPT_BYTES = 48u << 20;
+
+void Keep(std::shared_ptr<Sprite> sprite) {
+    static std::deque<std::shared_ptr<Sprite>> kept;
+    static std::size_t bytes = 0;
+    bytes += sprite->rgba.size();
+    kept.push_back(std::move(sprite));
+    while (bytes > KEPT_BYTES && kept.size() > 1) {
+        bytes -= kept.front()->rgba.size();
+        kept.pop_front();
+    }
 }
 
 }  // namespace
@@ -53,6 +69,7 @@ std::shared_ptr<Sprite> RoundedRect(glm::ivec2 size, float radius, float shade, 
         }
     }
     cached = sprite;
+    Keep(sprite);
     return sprite;
 }
 

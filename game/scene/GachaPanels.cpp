@@ -3,6 +3,7 @@
 #include "features/gacha/GachaItem.h"
 #include "features/gacha/GachaResultPopup.h"
 #include "features/gacha/GachaStorePopup.h"
+#include "scene/kit/Palette.h"
 #include "ui/UIManager.h"
 
 #include "engine/assets/Resources.h"
@@ -25,6 +26,8 @@ using engine::Color;
 namespace ui = engine::ui;
 
 namespace {
+
+namespace palette = kit::palette;
 
 constexpr char REVEAL_SOUND[] = "Sounds/Gacha";
 
@@ -63,8 +66,8 @@ engine::Template GachaItemTemplate() {
         ui::Apply(*engine::RectTransform::Of(go), {.anchor = Anchor::Center, .size = {120.0f, 120.0f}});
         GachaItem& item = go.AddComponent<GachaItem>();
         // The glows of the rarer grades, behind the icon: red, cyan, green, yellow.
-        const Color glows[] = {Color{1.0f, 0.2f, 0.15f, 0.85f}, Color{0.2f, 0.95f, 1.0f, 0.8f},
-                               Color{0.3f, 1.0f, 0.4f, 0.75f}, Color{1.0f, 0.9f, 0.25f, 0.7f}};
+        const Color glows[] = {palette::GlowRed, palette::GlowCyan,
+                               palette::GlowGreen, palette::GlowYellow};
         const float sizes[] = {190.0f, 176.0f, 164.0f, 152.0f};
         for (size_t i = 0; i < item.particles.size(); ++i) {
             engine::Image& glow = ui::MakeImage(go, fmt::format("Glow{}", i), {.size = {sizes[i], sizes[i]}}, glows[i]);
@@ -80,7 +83,7 @@ engine::Template GachaItemTemplate() {
         engine::Label& grade = Text(go, "Grade", {.anchor = Anchor::Bottom, .pos = {0.0f, -34.0f}, .size = {140.0f, 34.0f}},
                                     "", 28.0f, engine::TextAlign::MiddleCenter);
         auto& shade = grade.gameObject().AddComponent<engine::Outline>();
-        shade.effectColor = Color{0.0f, 0.0f, 0.0f, 0.9f};
+        shade.effectColor = palette::DarkEdge;
         shade.effectDistance = {2.0f, -2.0f};
         item.gradeLabel = &grade;
         return go;
@@ -89,12 +92,12 @@ engine::Template GachaItemTemplate() {
 
 GachaResultPopup& BuildResult(engine::GameObject& canvas) {
     engine::Image& root = ui::MakeImage(canvas, "GachaResultPopup", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}},
-                                        Color{0.0f, 0.0f, 0.0f, 0.7f});
+                                        palette::ResultDim);
     engine::Image& panel = ui::MakeImage(root.gameObject(), "Panel", {.size = {1640.0f, 920.0f}},
-                                         Color{0.08f, 0.09f, 0.14f, 0.97f});
+                                         palette::DeepPanel);
     engine::GameObject& p = panel.gameObject();
     engine::Label& category = Text(p, "Category", {.anchor = Anchor::Top, .pos = {0.0f, -24.0f}, .size = {900.0f, 64.0f}},
-                                   "", 44.0f, engine::TextAlign::MiddleCenter, Color::FromBytes(255, 208, 92));
+                                   "", 44.0f, engine::TextAlign::MiddleCenter, palette::Title);
     engine::GameObject& area = ui::MakeRect(p, "Area", {.anchor = Anchor::Center, .pos = {0.0f, 20.0f}, .size = {1500.0f, 640.0f}});
     engine::GameObject& buttons = ui::MakeRect(p, "Buttons", {.anchor = Anchor::Bottom, .pos = {0.0f, 30.0f},
                                                               .size = {1500.0f, 110.0f}});
@@ -108,7 +111,7 @@ GachaResultPopup& BuildResult(engine::GameObject& canvas) {
     for (const auto& d : draws) {
         engine::Button& b = Button(buttons, d.name, {.anchor = Anchor::Center, .pos = {d.x, 0.0f}, .size = {330.0f, 100.0f}},
                                    fmt::format("{}회 뽑기 ◆{}", d.n, GachaResultPopup::GetRequestRubyCost(d.n)),
-                                   Color::FromBytes(150, 70, 210));
+                                   palette::Draw);
         const int n = d.n;
         b.onClick = [self, n] {
             if (self) self->TryGacha(n);
@@ -116,7 +119,7 @@ GachaResultPopup& BuildResult(engine::GameObject& canvas) {
     }
     engine::Button& close = Button(buttons, "CloseButton", {.anchor = Anchor::Center, .pos = {540.0f, 0.0f},
                                                             .size = {330.0f, 100.0f}},
-                                   "확인", Color::FromBytes(74, 82, 100));
+                                   "확인", palette::Secondary);
     close.onClick = [self] {
         if (self) self->Hide();
     };
@@ -134,16 +137,16 @@ GachaResultPopup& BuildResult(engine::GameObject& canvas) {
 
 GachaStorePopup& BuildGachaPopups(engine::GameObject& canvas, UIManager& ui) {
     engine::Image& root = ui::MakeImage(canvas, "GachaStorePopup", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}},
-                                        Color{0.0f, 0.0f, 0.0f, 0.6f});
+                                        palette::StoreDim);
     engine::Image& panel = ui::MakeImage(root.gameObject(), "Panel", {.size = {1300.0f, 900.0f}},
-                                         Color{0.10f, 0.12f, 0.17f, 0.97f});
+                                         palette::Panel);
     engine::GameObject& p = panel.gameObject();
     Text(p, "Title", {.anchor = Anchor::Top, .pos = {0.0f, -30.0f}, .size = {900.0f, 80.0f}}, "아이템 뽑기", 56.0f,
-         engine::TextAlign::MiddleCenter, Color::FromBytes(255, 208, 92));
+         engine::TextAlign::MiddleCenter, palette::Title);
     engine::Button& close = ui::MakeButton(p, "CloseButton", {.anchor = Anchor::TopRight, .pos = {-24.0f, -24.0f},
                                                               .size = {96.0f, 96.0f}}, "✕");
     engine::Button& rates = Button(p, "RateButton", {.anchor = Anchor::TopLeft, .pos = {24.0f, -24.0f}, .size = {200.0f, 80.0f}},
-                                   "확률 보기", Color::FromBytes(74, 82, 100));
+                                   "확률 보기", palette::Secondary);
     GachaStorePopup& popup = root.gameObject().AddComponent<GachaStorePopup>();
     engine::Ref<GachaStorePopup> self = &popup;
 
@@ -151,7 +154,7 @@ GachaStorePopup& BuildGachaPopups(engine::GameObject& canvas, UIManager& ui) {
     float y = 0.0f;
     for (const StoreCategory& c : CATEGORIES) {
         engine::Image& row = ui::MakeImage(rows, c.key, {.anchor = Anchor::StretchTop, .pos = {0.0f, y}, .size = {0.0f, 160.0f}},
-                                           Color{1.0f, 1.0f, 1.0f, 0.06f});
+                                           palette::CellBack);
         row.raycastTarget = false;
         engine::GameObject& r = row.gameObject();
         engine::Image& icon = ui::MakeImage(r, "Icon", {.anchor = Anchor::Left, .pos = {20.0f, 0.0f}, .size = {128.0f, 128.0f}});
@@ -161,12 +164,12 @@ GachaStorePopup& BuildGachaPopups(engine::GameObject& canvas, UIManager& ui) {
              engine::TextAlign::MiddleLeft);
         const std::string category = c.key;
         engine::Button& one = Button(r, "Draw1Button", {.anchor = Anchor::Right, .pos = {-390.0f, 0.0f}, .size = {340.0f, 120.0f}},
-                                     fmt::format("1회 뽑기 ◆{}", GachaStorePopup::PRICE_1), Color::FromBytes(56, 126, 240));
+                                     fmt::format("1회 뽑기 ◆{}", GachaStorePopup::PRICE_1), palette::Go);
         one.onClick = [self, category] {
             if (self) self->TryGacha_1(category);
         };
         engine::Button& eleven = Button(r, "Draw11Button", {.anchor = Anchor::Right, .pos = {-20.0f, 0.0f}, .size = {340.0f, 120.0f}},
-                                        fmt::format("11회 뽑기 ◆{}", GachaStorePopup::PRICE_11), Color::FromBytes(150, 70, 210));
+                                        fmt::format("11회 뽑기 ◆{}", GachaStorePopup::PRICE_11), palette::Draw);
         eleven.onClick = [self, category] {
             if (self) self->TryGacha_11(category);
         };
@@ -175,7 +178,7 @@ GachaStorePopup& BuildGachaPopups(engine::GameObject& canvas, UIManager& ui) {
 
     // The odds, over the rows; a tap anywhere on it folds it away.
     engine::Image& table = ui::MakeImage(p, "RateTable", {.anchor = Anchor::Stretch, .size = {-40.0f, -40.0f}},
-                                         Color{0.05f, 0.06f, 0.09f, 0.98f});
+                                         palette::Overlay);
     std::string odds = "확률 (1·11회 / 56회)\n";
     const char* grades[] = {"UR", "U", "L", "RS", "R", "SS", "S", "A", "B", "C", "D"};
     const char* rate1[] = {"0.01", "0.05", "0.14", "0.5", "1", "2.5", "7", "15", "28", "30.8", "15"};

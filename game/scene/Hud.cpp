@@ -202,7 +202,7 @@ BossResultPopup& BuildBossResultPopup(engine::GameObject& canvas, UIManager& ui)
     engine::GameObject& buttons = ui::MakeRect(p, "Buttons", {.anchor = Anchor::Bottom, .pos = {0.0f, 50.0f},
                                                               .size = {900.0f, 110.0f}});
     engine::Button& again = ColouredButton(buttons, "AgainButton", {.anchor = Anchor::Left, .size = {270.0f, 110.0f}},
-                                           "다시 도전", {.face = palette::Again, .fontSize = 36.0f});
+                                           "다시 도전", {.face = palette::Secondary, .fontSize = 36.0f});
     engine::Button& ad = ColouredButton(buttons, "AdButton", {.anchor = Anchor::Center, .size = {300.0f, 110.0f}},
                                         "광고 보고 30배", {.face = palette::Reward, .fontSize = 36.0f});
     engine::Button& next = ColouredButton(buttons, "NextButton", {.anchor = Anchor::Right, .size = {270.0f, 110.0f}},

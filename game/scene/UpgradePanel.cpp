@@ -2,6 +2,7 @@
 
 #include "features/upgrade/UpgradeCellView.h"
 #include "features/upgrade/UpgradePopup.h"
+#include "scene/kit/Palette.h"
 #include "ui/LongPressEventTrigger.h"
 #include "ui/UIManager.h"
 
@@ -18,6 +19,8 @@ using engine::Color;
 namespace ui = engine::ui;
 
 namespace {
+
+namespace palette = kit::palette;
 
 // The ability icons, by UpgardeType.
 constexpr const char* ABILITY_ICONS[] = {"Icons/ability_atk", "Icons/ability_cri", "Icons/ability_crirate"};
@@ -40,7 +43,7 @@ engine::Template CellTemplate() {
         ui::Apply(*engine::RectTransform::Of(go), {.anchor = Anchor::StretchTop, .size = {0.0f, UpgradePopup::CELL_SIZE}});
         UpgradeCellView& cell = go.AddComponent<UpgradeCellView>();
         engine::Image& back = ui::MakeImage(go, "Back", {.anchor = Anchor::Stretch, .size = {-16.0f, -16.0f}},
-                                            Color{1.0f, 1.0f, 1.0f, 0.06f});
+                                            palette::CellBack);
         back.raycastTarget = false;
         engine::GameObject& b = go;   // the cell's parts lie over its backing
         cell.icon = &ui::MakeImage(b, "Icon", {.anchor = Anchor::Left, .pos = {24.0f, 0.0f}, .size = {136.0f, 136.0f}});
@@ -48,17 +51,17 @@ engine::Template CellTemplate() {
         cell.titleLable = &Text(b, "Title", {.anchor = Anchor::TopLeft, .pos = {184.0f, -18.0f}, .size = {420.0f, 56.0f}},
                                 40.0f, engine::TextAlign::MiddleLeft);
         cell.currentLevel = &Text(b, "Level", {.anchor = Anchor::TopLeft, .pos = {600.0f, -18.0f}, .size = {240.0f, 56.0f}},
-                                  34.0f, engine::TextAlign::MiddleLeft, Color::FromBytes(255, 208, 92));
+                                  34.0f, engine::TextAlign::MiddleLeft, palette::Title);
         cell.currentValue = &Text(b, "Now", {.anchor = Anchor::BottomLeft, .pos = {184.0f, 22.0f}, .size = {300.0f, 56.0f}},
                                   36.0f, engine::TextAlign::MiddleLeft);
         Text(b, "Arrow", {.anchor = Anchor::BottomLeft, .pos = {484.0f, 22.0f}, .size = {60.0f, 56.0f}}, 36.0f,
-             engine::TextAlign::MiddleCenter, Color{1.0f, 1.0f, 1.0f, 0.6f})
+             engine::TextAlign::MiddleCenter, palette::Faint)
             .SetText("▶");
         cell.nextValue = &Text(b, "Next", {.anchor = Anchor::BottomLeft, .pos = {544.0f, 22.0f}, .size = {300.0f, 56.0f}},
-                               36.0f, engine::TextAlign::MiddleLeft, Color::FromBytes(120, 230, 150));
+                               36.0f, engine::TextAlign::MiddleLeft, palette::Bonus);
         engine::Button& buy = ui::MakeButton(b, "UpgradeButton", {.anchor = Anchor::Right, .pos = {-24.0f, 0.0f},
                                                                   .size = {300.0f, 132.0f}});
-        buy.gameObject().GetComponent<engine::Image>()->color = Color::FromBytes(46, 168, 98);
+        buy.gameObject().GetComponent<engine::Image>()->color = palette::Reward;
         Text(buy.gameObject(), "Caption", {.anchor = Anchor::Top, .pos = {0.0f, -10.0f}, .size = {280.0f, 50.0f}}, 34.0f,
              engine::TextAlign::MiddleCenter)
             .SetText("강화");
@@ -93,12 +96,12 @@ engine::Template CellTemplate() {
 
 UpgradePopup& BuildUpgradePopup(engine::GameObject& canvas, UIManager& ui) {
     engine::Image& root = ui::MakeImage(canvas, "UpgradePopup", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}},
-                                        Color{0.0f, 0.0f, 0.0f, 0.6f});
+                                        palette::StoreDim);
     engine::Image& panel = ui::MakeImage(root.gameObject(), "Panel", {.size = {1200.0f, 860.0f}},
-                                         Color{0.10f, 0.12f, 0.17f, 0.97f});
+                                         palette::Panel);
     engine::GameObject& p = panel.gameObject();
     Text(p, "Title", {.anchor = Anchor::Top, .pos = {0.0f, -30.0f}, .size = {900.0f, 80.0f}}, 56.0f,
-         engine::TextAlign::MiddleCenter, Color::FromBytes(255, 208, 92))
+         engine::TextAlign::MiddleCenter, palette::Title)
         .SetText("능력치 강화");
     engine::ScrollList& list = ui::MakeScrollList(p, "List", {.anchor = Anchor::Stretch, .pos = {0.0f, -50.0f},
                                                               .size = {-60.0f, -180.0f}});

@@ -19,7 +19,7 @@ TEST_F(AutoplayItemsTest, ARoundMergesEquipsTheBestAndLevelsItWithinHalfTheGold)
     user().SetGold(BigInteger(200000));
     hud().UpdateUI();
 
-    Autoplay player({.policy = AutoplayPolicy::Farm});
+    Autoplay player({.policy = AutoplayPolicy::Farm, .buyUpgrades = false});   // the items round alone
     for (int frame = 0; frame < 60 * 240 && player.counts().itemRounds < 2; ++frame) {
         Frames(1);
         player.Look();

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -267,4 +268,41 @@ TEST(SaveFault, ASecondCopyOnTheFolderIsRefusedAndSigtermSavesAndSumsUp) {
     EXPECT_EQ(after.status, 0) << after.out;
     EXPECT_EQ(value(after.out, "kills"), value(run.out, "kills") - value(run.out, "boss_kills"));   // nothing lost
     EXPECT_EQ(after.out.find("in_use_by"), std::string::npos);
+}
+
+TEST(SaveFault, AJournalLostOrDamagedAfterACrashCostsAFewSavesAtMost) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged journal" : "deleted journal");
+        TempDir dir;
+        const fs::path data = dir.path() / "data";
+        const std::string beat = dir.File("heartbeat");
+        const pid_t sim = Start({"sim", "--hours", "100", "--data-dir", data.string(), "--heartbeat", beat}, dir.path());
+        // Well into the run (a thousand kills), then a crash.
+        const auto kills = [&] {
+            std::istringstream in(TempDir::Read(beat));
+            long long seconds = -1, k = -1;
+            in >> seconds >> k;
+            return k;
+        };
+        for (int i = 0; i < 6000 && kills() < 1000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(sim, SIGKILL);
+        Wait(sim, dir.path());
+        const long long inMemory = kills();
+        const fs::path wal = data / "prefs.sqlite3-wal";
+        if (damaged) {
+            if (fs::exists(wal)) std::ofstream(wal, std::ios::binary | std::ios::in | std::ios::out).write(std::string(64, '\x5a').data(), 64);
+        } else {
+            fs::remove(wal);
+            fs::remove(data / "prefs.sqlite3-shm");
+        }
+        const Outcome check = Myriad({"check", "--data-dir", data.string()}, dir.path());
+        EXPECT_EQ(check.status, 0) << check.out;
+        const size_t at = check.out.find("\nkills: ");
+        ASSERT_NE(at, std::string::npos) << check.out;
+        const long long stored = std::stoll(check.out.substr(at + 8));
+        // The journal is folded in every 32 pages: about four saves, some 40 game seconds of kills.
+        EXPECT_GE(stored, inMemory - 60) << "in memory " << inMemory;
+        // And the game goes on from it.
+        EXPECT_EQ(Myriad({"sim", "--seconds", "30", "--data-dir", data.string()}, dir.path()).status, 0);
+    }
 }

@@ -108,7 +108,7 @@ engine::Button& ColouredButton(engine::GameObject& parent, std::string name, con
 }
 
 engine::Button& IconButton(engine::GameObject& parent, std::string name, const ui::Layout& layout, std::string_view icon,
-                           std::string_view caption) {
+                           std::string_view caption, Shade captionShade) {
     engine::Button& button = ColouredButton(parent, std::move(name), layout, "",
                                             {.face = palette::MenuButton, .radius = 22.0f, .rim = false});
     Rim(*button.gameObject().GetComponent<engine::Image>(), palette::MenuRim, 2.0f);
@@ -117,7 +117,7 @@ engine::Button& IconButton(engine::GameObject& parent, std::string name, const u
     picture.raycastTarget = false;
     picture.SetSprite(icon);
     Text(button.gameObject(), "Caption", {.anchor = Anchor::Bottom, .pos = {0.0f, 6.0f}, .size = {layout.size.x, 44.0f}},
-         caption, {.size = 30.0f, .shade = Shade::None});
+         caption, {.size = 30.0f, .shade = captionShade});
     return button;
 }
 
@@ -151,9 +151,38 @@ engine::Image& Backdrop(engine::GameObject& canvas, std::string name, Color colo
 }
 
 PopupFrame MakePopupFrame(engine::GameObject& canvas, std::string name, const PopupFrameOptions& options) {
-    engine::Image& root = Backdrop(canvas, std::move(name));
-    engine::Image& panel = Panel(root.gameObject(), "Panel", {.size = options.size},
-                                 {.shade = 0.12f, .rim = palette::WindowRim});
+    // Under software GL every blended pixel counts, and a window covers most of the screen: the
+    // backdrop takes every touch but draws its dim only around the window (four strips and the four
+    // corners behind its rounded ones), the window is opaque, and its golden rim is four thin lines
+    // along its straight edges (an outline would draw the whole window four more times).
+    engine::Image& root = Backdrop(canvas, std::move(name), Color::clear);
+    const glm::vec2 size = options.size;
+    constexpr float far = 4000.0f;   // past the edge of any window shape
+    auto dim = [&](const char* part, const ui::Layout& layout) {
+        ui::MakeImage(root.gameObject(), part, layout, palette::Dim).raycastTarget = false;
+    };
+    dim("DimTop", {.anchor = Anchor::Center, .pos = {0.0f, size.y / 2}, .size = {far, far}, .pivot = glm::vec2(0.5f, 0.0f)});
+    dim("DimBottom", {.anchor = Anchor::Center, .pos = {0.0f, -size.y / 2}, .size = {far, far}, .pivot = glm::vec2(0.5f, 1.0f)});
+    dim("DimLeft", {.anchor = Anchor::Center, .pos = {-size.x / 2, 0.0f}, .size = {far, size.y}, .pivot = glm::vec2(1.0f, 0.5f)});
+    dim("DimRight", {.anchor = Anchor::Center, .pos = {size.x / 2, 0.0f}, .size = {far, size.y}, .pivot = glm::vec2(0.0f, 0.5f)});
+    constexpr float radius = 40.0f, corner = radius + 2.0f;
+    for (int i = 0; i < 4; ++i) {
+        const float sx = (i & 1) ? 1.0f : -1.0f, sy = (i & 2) ? 1.0f : -1.0f;
+        dim("DimCorner", {.anchor = Anchor::Center, .pos = {sx * (size.x - corner) / 2, sy * (size.y - corner) / 2},
+                          .size = {corner, corner}});
+    }
+    Color opaque = palette::Panel;
+    opaque.a = 1.0f;
+    engine::Image& panel = Panel(root.gameObject(), "Panel", {.size = size},
+                                 {.color = opaque, .radius = radius, .shade = 0.12f, .rim = std::nullopt});
+    auto rim = [&](const char* part, const ui::Layout& layout) {
+        ui::MakeImage(panel.gameObject(), part, layout, palette::WindowRim).raycastTarget = false;
+    };
+    const float straight = 2.0f * (radius + 2.0f);
+    rim("RimTop", {.anchor = Anchor::Top, .pos = {0.0f, 1.0f}, .size = {size.x - straight, 2.0f}});
+    rim("RimBottom", {.anchor = Anchor::Bottom, .pos = {0.0f, -1.0f}, .size = {size.x - straight, 2.0f}});
+    rim("RimLeft", {.anchor = Anchor::Left, .pos = {-1.0f, 0.0f}, .size = {2.0f, size.y - straight}});
+    rim("RimRight", {.anchor = Anchor::Right, .pos = {1.0f, 0.0f}, .size = {2.0f, size.y - straight}});
     engine::Label& title = Text(panel.gameObject(), "Title", {.anchor = Anchor::TopLeft, .pos = {48.0f, -26.0f},
                                                               .size = {600.0f, 84.0f}},
                                 options.title, text::WindowTitle);

@@ -10,7 +10,8 @@
 //   Rim(graphic, colour, width)                        a rim of `width` units round a graphic
 //   ColouredButton(parent, name, layout, text, style)  a rounded coloured button with a white label
 //                                                      "Text"; dark, still readable while disabled
-//   IconButton(parent, name, layout, icon, caption)    a HUD menu button: a picture over a caption
+//   IconButton(parent, name, layout, icon, caption, captionShade = None)
+//                                                      a HUD menu button: a picture over a caption
 //   CloseButton(parent, onClick)                       the red "×" in a window's top right corner
 //   Tab(parent, name, layout, text, isOn)              a tab toggle: dim when off, golden when on
 //   Backdrop(canvas, name, colour)                     a full-screen dim that takes every touch
@@ -23,8 +24,11 @@
 //   engine::ScrollList& list = engine::ui::MakeScrollList(frame.panel, "List", frame.body);
 //   ui.gachaPopup = &popup;
 //
-//   <name>                  the dim backdrop over the whole screen (frame.root): takes every touch
-//     Panel                 the window, centred, `size` (1500x1010 by default), golden rim (frame.panel)
+//   <name>                  the backdrop over the whole screen (frame.root): takes every touch; its
+//                           dim (DimTop, DimBottom, DimLeft, DimRight, DimCorner) is drawn only where
+//                           the window does not cover it
+//     Panel                 the window, centred, opaque, `size` (1500x1010 by default), a golden rim
+//                           of four lines (RimTop, ...) along its straight edges (frame.panel)
 //       Title               the title, top left (frame.title)
 //       CloseButton         "×", top right (frame.close): hides the PopupBase on the root, as Escape does
 //     (frame.body)          the layout of the area under the title row, 40 units in from the sides
@@ -99,7 +103,7 @@ engine::Label& ButtonLabel(engine::Button& button);
 // A HUD menu button (170x170 is the menu row's size): the picture `icon` (a resource path) in the
 // upper part, `caption` under it.
 engine::Button& IconButton(engine::GameObject& parent, std::string name, const engine::ui::Layout& layout,
-                           std::string_view icon, std::string_view caption);
+                           std::string_view icon, std::string_view caption, Shade captionShade = Shade::None);
 
 // The red "×" in the top right corner of a window panel.
 engine::Button& CloseButton(engine::GameObject& panel, std::function<void()> onClick);

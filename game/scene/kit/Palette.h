@@ -14,8 +14,12 @@ using engine::Color;
 
 // ---- behind and under windows ------------------------------------------------------------------
 inline constexpr Color Dim{0.0f, 0.0f, 0.0f, 0.66f};          // the backdrop of a window popup
+inline constexpr Color StoreDim{0.0f, 0.0f, 0.0f, 0.60f};     // the backdrop of the upgrade list and the gacha store
+inline constexpr Color ResultDim{0.0f, 0.0f, 0.0f, 0.70f};    // the backdrop of the gacha result
 inline constexpr Color MessageDim{0.0f, 0.0f, 0.0f, 0.62f};   // the backdrop of the alert and the loading card
 inline constexpr Color Panel{0.10f, 0.12f, 0.17f, 0.97f};     // a window, the alert, the loading card
+inline constexpr Color DeepPanel{0.08f, 0.09f, 0.14f, 0.97f}; // the gacha result's window
+inline constexpr Color Overlay{0.05f, 0.06f, 0.09f, 0.98f};   // a sheet over a window's rows (the gacha odds)
 inline constexpr Color PanelEdge{1.0f, 1.0f, 1.0f, 0.10f};    // the thin light rim of a message panel
 inline constexpr Color TitleBand{0.17f, 0.20f, 0.29f, 1.0f};  // the alert's title band
 inline constexpr Color WindowRim{1.0f, 0.82f, 0.36f, 0.40f};  // the golden rim of a feature window
@@ -31,6 +35,11 @@ inline constexpr Color GoldEdge{1.0f, 0.82f, 0.30f, 0.50f};
 inline constexpr Color LogBack{0.02f, 0.03f, 0.06f, 0.55f};   // the loot log's panel
 inline constexpr Color LogEdge{1.0f, 1.0f, 1.0f, 0.08f};
 inline constexpr Color RowBack{1.0f, 1.0f, 1.0f, 0.07f};      // a row of a window (the boss result's)
+inline constexpr Color CellBack{1.0f, 1.0f, 1.0f, 0.06f};     // a cell of a window's list
+inline constexpr Color GlowRed{1.0f, 0.2f, 0.15f, 0.85f};     // the glows of the rarest gacha grades
+inline constexpr Color GlowCyan{0.2f, 0.95f, 1.0f, 0.8f};
+inline constexpr Color GlowGreen{0.3f, 1.0f, 0.4f, 0.75f};
+inline constexpr Color GlowYellow{1.0f, 0.9f, 0.25f, 0.7f};
 inline constexpr Color RowEdge{1.0f, 1.0f, 1.0f, 0.05f};
 inline constexpr Color HudButton{0.10f, 0.12f, 0.19f, 0.88f}; // a quiet HUD control (the sleep button)
 inline constexpr Color MenuButton{0.10f, 0.12f, 0.19f, 0.90f};  // a HUD menu button with an icon
@@ -60,22 +69,33 @@ inline constexpr Color Title = Color::FromBytes(255, 208, 92);   // window title
 inline constexpr Color AlertTitle{1.0f, 0.83f, 0.40f, 1.0f};
 inline constexpr Color Body{0.92f, 0.93f, 0.96f, 1.0f};          // body text on a panel
 inline constexpr Color Muted{0.66f, 0.70f, 0.78f, 1.0f};         // secondary text
+inline constexpr Color Faint{1.0f, 1.0f, 1.0f, 0.6f};            // a sign between values (▶)
 inline constexpr Color Gold = Color::FromBytes(255, 214, 74);    // gold amounts
 inline constexpr Color Ruby = Color::FromBytes(255, 92, 140);    // ruby amounts
 inline constexpr Color Bonus = Color::FromBytes(120, 230, 150);  // what is gained: the video's 30x, the next level
 inline constexpr Color Shadow{0.0f, 0.0f, 0.0f, 0.85f};          // the drop shadow of HUD text
 inline constexpr Color DarkEdge{0.0f, 0.0f, 0.0f, 0.9f};         // text over busy pictures and coloured notices
 
+// ---- the inventory's rows ----------------------------------------------------------------------------
+inline constexpr Color IconFrame{0.03f, 0.04f, 0.07f, 0.9f};     // the dark frame round an item's icon
+inline constexpr Color GradeBadge{0.0f, 0.0f, 0.0f, 0.78f};      // the grade letter's badge
+inline constexpr Color LevelBadge{0.0f, 0.0f, 0.0f, 0.7f};       // the "Lv N" badge
+inline constexpr Color SuccessFlash{1.0f, 0.85f, 0.3f, 0.30f};   // a level-up that succeeded
+inline constexpr Color FailFlash{0.9f, 0.15f, 0.2f, 0.30f};      // one whose roll failed
+inline constexpr Color LockedCover{0.11f, 0.13f, 0.18f, 1.0f};   // over a kind never obtained
+inline constexpr Color LockHole{0.07f, 0.08f, 0.11f, 1.0f};      // the padlock's shackle opening
+
 // ---- buttons ---------------------------------------------------------------------------------------
 inline constexpr Color Danger = Color::FromBytes(214, 48, 56);   // the boss challenge, a window's close
 inline constexpr Color Neutral = Color::FromBytes(86, 96, 118);  // the retreat, undoing (unequip)
-inline constexpr Color Again = Color::FromBytes(74, 82, 100);    // trying again
+inline constexpr Color Secondary = Color::FromBytes(74, 82, 100);  // trying again, a quiet choice (확인, 확률 보기)
 inline constexpr Color Cancel{0.29f, 0.32f, 0.39f, 1.0f};        // the alert's Cancel
 inline constexpr Color Confirm{0.22f, 0.53f, 0.95f, 1.0f};       // the alert's O.K.
 inline constexpr Color Go = Color::FromBytes(56, 126, 240);      // going on, levelling up
 inline constexpr Color Reward = Color::FromBytes(46, 168, 98);   // a paid reward, equipping
 inline constexpr Color Merge = Color::FromBytes(168, 92, 220);
 inline constexpr Color MergeAll = Color::FromBytes(120, 70, 170);
+inline constexpr Color Draw = Color::FromBytes(150, 70, 210);    // a gacha draw of many
 inline constexpr Color Disabled{0.42f, 0.42f, 0.46f, 0.92f};     // a button not yet available: dark, still readable
 inline constexpr Color Tab{1.0f, 1.0f, 1.0f, 0.08f};             // a tab that is off
 inline constexpr Color TabOn = Color::FromBytes(255, 196, 64);   // the tab that is on

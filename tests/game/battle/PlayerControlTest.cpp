@@ -129,7 +129,7 @@ TEST_F(CharacterTest, AFreshRecordGivesTheFirstUpgradeRow) {
 TEST_F(CharacterTest, TheSwordAndThePetMultiplyTheAttackAfterTheDivisionByHundred) {
     Play([](UserDataManager& user, PlayerControl&) {
         user.SetAtkLv(3);                                // atk 112
-        user.SetEquipIndex(EquipKind::WEAPON, 4);
+        user.SetEquipIndex(EquipKind::WEAPON, 5);        // "atk:13" at level 1: 114
         user.EquipPet(6);                                // "atk:300": x 3
         user.EquipWing(2);                               // "speed:4"
     });

@@ -1,13 +1,13 @@
 // The balance of the shipped tables: a player who only buys ability levels (no items, no pet, no
-// wings, no buffs) and farms each stage for three minutes beats every boss within its 30 seconds.
+// wings, no buffs) and farms each stage until its boss can be beaten within its 30 seconds.
 //
-// The walk, stage by stage from 1 to 80:
-//   1. the ten ordinary kills that open the boss (their gold is spent as it arrives);
+// The walk, stage by stage:
+//   1. the ten ordinary kills that open the boss, then more until the boss falls in time (their
+//      gold is spent as it arrives);
 //   2. the boss: hit points = row hp x 30/60/90 (stages 1-3) or x100, its time 30 s; one hit per
 //      second (attack speed 10, no wings), each hit the expected damage;
-//   3. the boss pays 85 x row gold; then ordinary kills until three minutes of the stage have passed.
-// So the boss of each stage is fought with the gold of the stages before it plus its ten opening
-// kills. An ordinary kill takes its hits at one per second plus half a second for the next spawn.
+//   3. the boss pays 85 x row gold, spent at once.
+// An ordinary kill takes its hits at one per second plus half a second for the next spawn.
 // Damage is the game's own: attack = atk x 100 / 100 x 1 (no sword, no pet), critical damage
 // = cri x 100 / 100 (no armour), the expected hit GetAverageDmg = atk + (crit - atk) x rate / 100
 // with the rate truncated, times the mean spread 99.5 %. Kill gold = gold x b x 100 / 100.
@@ -23,16 +23,18 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int STAGES = 80;
 constexpr int KILLS_FOR_BOSS = 10;
-constexpr double FARM_SECONDS = 180;
 constexpr double SPAWN_SECONDS = 0.5;
 constexpr double ATTACK_DELAY = 1.0;      // 10 / attack speed 10
 constexpr double BOSS_TIME = 30;
 constexpr int MAX_LEVEL = 2000;
+constexpr int REBIRTH_STAGES = 20;           // through 2-10
+constexpr double WALL_MINUTES = 180.0;   // farming for a stage's boss longer than this: a wall
 
 enum class Policy { Cheapest, MostDamagePerGold };
 
@@ -91,40 +93,37 @@ private:
 };
 
 struct Walk {
-    int worstStage = 0;
-    long long worstHits = 0;
-    std::string failure;
+    std::vector<double> minutes;   // the game minutes each stage took, from its start to its boss's fall
+    std::string failure;           // the stage whose boss does not fall within WALL_MINUTES
 };
 
-Walk WalkAllStages(GameDataBase& db, Policy policy) {
+// Each stage: the ten opening kills, then ordinary kills (their gold spent as it arrives) until the
+// boss falls within its 30 seconds, then the boss and its gold.
+Walk WalkStages(GameDataBase& db, Policy policy, int stages) {
     Player p(db, policy);
     Walk w;
-    for (int s = 1; s <= STAGES; ++s) {
+    for (int s = 1; s <= stages; ++s) {
         const MonsterDB* row = db.GetMonsterAtStage(s);
         const BigInteger hp = row->GetHP();
         const BigInteger killGold = row->GetGold() * 1 * 100 / 100;
+        const BigInteger bossHp = hp * (row->level < 4 ? row->level * 30 : 100);
         double seconds = 0;
-        for (int k = 0; k < KILLS_FOR_BOSS; ++k) {
+        int kills = 0;
+        while (kills < KILLS_FOR_BOSS || p.HitsFor(bossHp) * ATTACK_DELAY > BOSS_TIME) {
             seconds += p.HitsFor(hp) * ATTACK_DELAY + SPAWN_SECONDS;
             p.gold += killGold;
             p.Spend();
+            ++kills;
+            if (seconds > WALL_MINUTES * 60) {
+                w.failure = "the boss of stage " + std::to_string(s) + " does not fall after " +
+                            std::to_string(kills) + " kills, at attack level " + std::to_string(p.level[0]);
+                return w;
+            }
         }
-        const BigInteger bossHp = hp * (row->level < 4 ? row->level * 30 : 100);
-        const long long hits = p.HitsFor(bossHp);
-        if (hits > w.worstHits) w.worstHits = hits, w.worstStage = s;
-        if (hits * ATTACK_DELAY > BOSS_TIME) {
-            w.failure = "the boss of stage " + std::to_string(s) + " needs " + std::to_string(hits) +
-                        " hits at attack level " + std::to_string(p.level[0]) + ", critical levels " +
-                        std::to_string(p.level[1]) + " and " + std::to_string(p.level[2]);
-            return w;
-        }
+        seconds += p.HitsFor(bossHp) * ATTACK_DELAY;
         p.gold += row->GetGold() * 85 * 100 / 100;
         p.Spend();
-        while (seconds < FARM_SECONDS) {
-            seconds += p.HitsFor(hp) * ATTACK_DELAY + SPAWN_SECONDS;
-            p.gold += killGold;
-            p.Spend();
-        }
+        w.minutes.push_back(seconds / 60.0);
     }
     return w;
 }
@@ -138,14 +137,17 @@ protected:
 
 }  // namespace
 
-TEST_F(Balance, EveryBossFallsInTimeForAPlayerWhoBuysTheCheapestUpgrade) {
-    Walk w = WalkAllStages(db, Policy::Cheapest);
-    EXPECT_TRUE(w.failure.empty()) << w.failure;
-    // ... and the bosses are still a fight: the hardest one takes most of its time.
-    EXPECT_GE(w.worstHits, 15) << "hardest boss: stage " << w.worstStage;
-}
-
-TEST_F(Balance, EveryBossFallsInTimeForAPlayerWhoBuysTheMostDamagePerGold) {
-    Walk w = WalkAllStages(db, Policy::MostDamagePerGold);
-    EXPECT_TRUE(w.failure.empty()) << w.failure;
+// The walk counts no buff, no fever and no item, so it is far slower than a real run (the sim's
+// own check, tests/app/SimBalance.cmake, holds the real timeline to its limits). What it shows is
+// that the levels alone carry a player through 2-10, where rebirth opens: no boss there is a wall,
+// and each stage asks for more farming than the stage five before it.
+TEST_F(Balance, AbilityLevelsAloneCarryThePlayerThroughTwoTen) {
+    for (Policy policy : {Policy::Cheapest, Policy::MostDamagePerGold}) {
+        SCOPED_TRACE(policy == Policy::Cheapest ? "cheapest" : "most damage per gold");
+        const Walk w = WalkStages(db, policy, REBIRTH_STAGES);
+        ASSERT_TRUE(w.failure.empty()) << w.failure;
+        ASSERT_EQ(w.minutes.size(), static_cast<size_t>(REBIRTH_STAGES));
+        for (size_t s = 5; s < w.minutes.size(); ++s)
+            EXPECT_GT(w.minutes[s], w.minutes[s - 5]) << "stage " << s + 1;
+    }
 }

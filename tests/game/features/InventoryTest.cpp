@@ -114,8 +114,8 @@ TEST_F(InventoryTest, ARowShowsCopiesBonusPriceAndChance) {
     EXPECT_EQ(Label(Row(0, "Count")), "[ <color=red>4</color>/5 ]");
     EXPECT_EQ(Label(Row(0, "Name")), "견습생의 검");
     EXPECT_EQ(Label(Row(0, "Description/AbilityTitle")), "공격력 증가");
-    EXPECT_EQ(Label(Row(0, "Description/Current")), "11.00 %");   // 10 x 1.1 at level 1
-    EXPECT_EQ(Label(Row(0, "Description/Next")), "12.00 %");
+    EXPECT_EQ(Label(Row(0, "Description/Current")), "4.40 %");   // 4 x 1.1 at level 1
+    EXPECT_EQ(Label(Row(0, "Description/Next")), "4.80 %");
     EXPECT_EQ(Label(Row(0, "Icon/LevelBack/Level")), "Lv 1");
     EXPECT_EQ(Label(Row(0, "Icon/GradeBack/Grade")), GameDataConfig::GRADE_STRING[1]);
     EXPECT_EQ(Label(Row(0, "LevelUpButton/Rate")), "(100%)");
@@ -150,7 +150,9 @@ TEST_F(InventoryTest, ALevelUpPaysRollsCountsAndIsSavedAtOnce) {
     EXPECT_EQ(saved.itemEnchantCount, 1);   // the counter is in the same save
     EXPECT_EQ(saved.gold, (price * 2).ToString());
 
-    // The character's attack follows the level of the equipped sword at once.
+    // The character's attack follows the level of the equipped sword at once (from level 9 to 10
+    // the bonus goes from 6 x 1.9 = 11.4 to 6 x 2.0 = 12: a whole percent more).
+    Entry(3).enchatCount = 9;
     Click(Row(1, "EquipButton"));
     const BigInteger before = gm().player->atkDmg;
     SetGold(BigInteger(1000000000));
