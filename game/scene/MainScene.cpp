@@ -21,6 +21,7 @@
 #include "scene/InventoryPanel.h"
 #include "scene/MenuButtons.h"
 #include "scene/MessagePopups.h"
+#include "scene/MyInfoPanel.h"
 #include "scene/MonsterPiece.h"
 #include "scene/Sound.h"
 #include "scene/UpgradePanel.h"
@@ -115,9 +116,11 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildBuffButtons(hud, ui);
     BuildInventoryButton(hud, ui);
     BuildMenuButtons(hud, ui);
+    BuildMyInfoButton(hud, ui);
     BuildInventoryPopup(canvas, ui);
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
+    BuildMyInfoPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
