@@ -3,6 +3,7 @@
 #include "battle/BossResultPopup.h"
 #include "battle/GameManager.h"
 #include "battle/Monster.h"
+#include "features/gacha/GachaStorePopup.h"
 #include "player/UserDataManager.h"
 #include "scene/MainScene.h"
 #include "scene/VideoScreen.h"
@@ -57,6 +58,8 @@ const std::vector<ShotPopup>& OffscreenGame::Popups() {
             {"loading", "the loading message with its backdrop (\"데이터 로드중.\")"},
             {"sleep", "the sleep screen"},
             {"video", "the rewarded video screen, a second in"},
+            {"upgrade-high", "the upgrade list of a player far on (levels 850, 700 and 801), with gold for more"},
+            {"gacha-reveal", "the gacha result of an 11-item sword draw, half revealed"},
         };
         for (const FeaturePopup& f : kFeaturePopups) p.push_back({f.name, "the HUD's popups of those names, once the scene has them"});
         return p;
@@ -175,6 +178,24 @@ bool OffscreenGame::Open(std::string_view popup, std::string& error) {
         ShowLoadingMessage("데이터 로드중.", 0.3f);
     } else if (popup == "sleep") {
         ui.SetSleepMode(true, true);
+    } else if (popup == "upgrade-high") {
+        UserDataManager& user = UserDataManager::instance();
+        user.SetAtkLv(850);
+        user.SetCriLv(700);
+        user.SetCriRateLv(801);
+        user.SetGold(BigInteger::Pow(10, 38) * 3);
+        ui.UpdateUI();
+        ui.ShowUpgradePopup();
+    } else if (popup == "gacha-reveal") {
+        UserDataManager::instance().AddRuby(GachaStorePopup::PRICE_11);
+        ui.ShowGachaPopup();
+        auto* store = dynamic_cast<GachaStorePopup*>(ui.gachaPopup.get());
+        if (!store) {
+            error = "the gacha store is not in this build's scene";
+            return false;
+        }
+        store->TryGacha_11("sword");
+        RunFor(0.5);   // with the settle below: eleven placed, the first ones cleared, the last still tinted
     } else if (popup == "video") {
         services_.rewardedVideo->Show("stageClear", nullptr);
         RunFor(1.0);

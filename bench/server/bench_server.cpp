@@ -14,7 +14,7 @@
 
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +78,7 @@ Stats Run(int clients, int perClient, const std::function<bool(int, int)>& op) {
     for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
     std::sort(all.begin(), all.end());
     Stats s;
+    if (all.empty()) return s;
     s.opsPerSecond = static_cast<double>(all.size()) / seconds;
     s.p50 = all[all.size() / 2];
     s.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
@@ -106,6 +107,7 @@ Stats RunWhile(int clients, const std::atomic<bool>& keepGoing, const std::funct
     for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
     std::sort(all.begin(), all.end());
     Stats s;
+    if (all.empty()) return s;
     s.opsPerSecond = static_cast<double>(all.size()) / seconds;
     s.p50 = all[all.size() / 2];
     s.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
@@ -135,7 +137,13 @@ public:
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "redis-server", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        // A child of its own that ends with the benchmark, however the benchmark ends.
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::execvp("redis-server", argv.data());
+            ::_exit(127);
+        }
         for (int i = 0; i < 200 && pid_ > 0; ++i) {
             if (redisContext* c = redisConnect("127.0.0.1", port_); c && !c->err) {
                 redisFree(c);
@@ -301,6 +309,12 @@ int main(int argc, char** argv) {
 
     // The top-1000 read while the scores keep changing (a tenth of the clients read, the others
     // write): every write replaces the ordered result kept ready.
+    if (o.clients < 2) {
+        std::printf("\n");
+        Print("score write (PATCH/ZADD)", ourWrites, redisWrites, 0.5);
+        Print("top-1000 read", ourReads, redisReads, 1.0);
+        return 0;
+    }
     const int mixedReaders = std::max(1, o.clients / 10);
     std::atomic<bool> writing{true};
     std::thread writers([&] {

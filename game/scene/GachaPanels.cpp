@@ -4,6 +4,7 @@
 #include "features/gacha/GachaResultPopup.h"
 #include "features/gacha/GachaStorePopup.h"
 #include "scene/kit/Palette.h"
+#include "scene/kit/Kit.h"
 #include "ui/UIManager.h"
 
 #include "engine/assets/Resources.h"
@@ -55,9 +56,7 @@ engine::Label& Text(engine::GameObject& parent, std::string name, const ui::Layo
 
 engine::Button& Button(engine::GameObject& parent, std::string name, const ui::Layout& layout, std::string_view text,
                        Color color) {
-    engine::Button& button = ui::MakeButton(parent, std::move(name), layout, text);
-    button.gameObject().GetComponent<engine::Image>()->color = color;
-    return button;
+    return kit::ColouredButton(parent, std::move(name), layout, text, {.face = color, .fontSize = 34.0f});
 }
 
 engine::Template GachaItemTemplate() {
@@ -80,7 +79,7 @@ engine::Template GachaItemTemplate() {
         icon.raycastTarget = false;
         item.icon = &icon;
         item.effect = &icon.gameObject().AddComponent<engine::TintEffect>();
-        engine::Label& grade = Text(go, "Grade", {.anchor = Anchor::Bottom, .pos = {0.0f, -34.0f}, .size = {140.0f, 34.0f}},
+        engine::Label& grade = Text(go, "Grade", {.anchor = Anchor::Bottom, .pos = {0.0f, 4.0f}, .size = {120.0f, 34.0f}},
                                     "", 28.0f, engine::TextAlign::MiddleCenter);
         auto& shade = grade.gameObject().AddComponent<engine::Outline>();
         shade.effectColor = palette::DarkEdge;
@@ -91,10 +90,9 @@ engine::Template GachaItemTemplate() {
 }
 
 GachaResultPopup& BuildResult(engine::GameObject& canvas) {
-    engine::Image& root = ui::MakeImage(canvas, "GachaResultPopup", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}},
-                                        palette::ResultDim);
-    engine::Image& panel = ui::MakeImage(root.gameObject(), "Panel", {.size = {1640.0f, 920.0f}},
-                                         palette::DeepPanel);
+    engine::Image& root = kit::Backdrop(canvas, "GachaResultPopup", palette::ResultDim);
+    engine::Image& panel = kit::Panel(root.gameObject(), "Panel", {.size = {1640.0f, 920.0f}},
+                                      {.color = palette::DeepPanel, .rim = palette::ResultRim});
     engine::GameObject& p = panel.gameObject();
     engine::Label& category = Text(p, "Category", {.anchor = Anchor::Top, .pos = {0.0f, -24.0f}, .size = {900.0f, 64.0f}},
                                    "", 44.0f, engine::TextAlign::MiddleCenter, palette::Title);
@@ -136,31 +134,24 @@ GachaResultPopup& BuildResult(engine::GameObject& canvas) {
 }  // namespace
 
 GachaStorePopup& BuildGachaPopups(engine::GameObject& canvas, UIManager& ui) {
-    engine::Image& root = ui::MakeImage(canvas, "GachaStorePopup", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}},
-                                        palette::StoreDim);
-    engine::Image& panel = ui::MakeImage(root.gameObject(), "Panel", {.size = {1300.0f, 900.0f}},
-                                         palette::Panel);
-    engine::GameObject& p = panel.gameObject();
-    Text(p, "Title", {.anchor = Anchor::Top, .pos = {0.0f, -30.0f}, .size = {900.0f, 80.0f}}, "아이템 뽑기", 56.0f,
-         engine::TextAlign::MiddleCenter, palette::Title);
-    engine::Button& close = ui::MakeButton(p, "CloseButton", {.anchor = Anchor::TopRight, .pos = {-24.0f, -24.0f},
-                                                              .size = {96.0f, 96.0f}}, "✕");
-    engine::Button& rates = Button(p, "RateButton", {.anchor = Anchor::TopLeft, .pos = {24.0f, -24.0f}, .size = {200.0f, 80.0f}},
+    kit::PopupFrame frame = kit::MakePopupFrame(canvas, "GachaStorePopup", {.title = "아이템 뽑기", .size = {1500.0f, 930.0f}});
+    engine::Image& root = frame.root;
+    engine::GameObject& p = frame.panel;
+    engine::Button& rates = Button(p, "RateButton", {.anchor = Anchor::TopRight, .pos = {-150.0f, -30.0f}, .size = {220.0f, 84.0f}},
                                    "확률 보기", palette::Secondary);
     GachaStorePopup& popup = root.gameObject().AddComponent<GachaStorePopup>();
     engine::Ref<GachaStorePopup> self = &popup;
 
-    engine::GameObject& rows = ui::MakeRect(p, "Rows", {.anchor = Anchor::Stretch, .pos = {0.0f, -50.0f}, .size = {-80.0f, -200.0f}});
+    engine::GameObject& rows = ui::MakeRect(p, "Rows", frame.body);
     float y = 0.0f;
     for (const StoreCategory& c : CATEGORIES) {
-        engine::Image& row = ui::MakeImage(rows, c.key, {.anchor = Anchor::StretchTop, .pos = {0.0f, y}, .size = {0.0f, 160.0f}},
-                                           palette::CellBack);
-        row.raycastTarget = false;
+        engine::Image& row = kit::Chip(rows, c.key, {.anchor = Anchor::StretchTop, .pos = {0.0f, y}, .size = {0.0f, 160.0f}},
+                                       {.color = palette::CellBack, .radius = 24.0f, .edge = palette::RowEdge});
         engine::GameObject& r = row.gameObject();
         engine::Image& icon = ui::MakeImage(r, "Icon", {.anchor = Anchor::Left, .pos = {20.0f, 0.0f}, .size = {128.0f, 128.0f}});
         icon.raycastTarget = false;
         icon.SetSprite(c.icon);
-        Text(r, "Name", {.anchor = Anchor::Left, .pos = {170.0f, 0.0f}, .size = {300.0f, 80.0f}}, c.title, 44.0f,
+        Text(r, "Name", {.anchor = Anchor::Left, .pos = {176.0f, 0.0f}, .size = {300.0f, 80.0f}}, c.title, 48.0f,
              engine::TextAlign::MiddleLeft);
         const std::string category = c.key;
         engine::Button& one = Button(r, "Draw1Button", {.anchor = Anchor::Right, .pos = {-390.0f, 0.0f}, .size = {340.0f, 120.0f}},
@@ -195,10 +186,6 @@ GachaStorePopup& BuildGachaPopups(engine::GameObject& canvas, UIManager& ui) {
     rates.onClick = [tableRef] {
         if (tableRef) tableRef->SetActive(true);
     };
-    close.onClick = [self] {
-        if (self) self->Hide();
-    };
-
     popup.rateTablePanel = &table.gameObject();
     popup.resultPopup = &BuildResult(canvas);
     ui.gachaPopup = &popup;

@@ -4,6 +4,7 @@
 #include "features/upgrade/UpgradePopup.h"
 #include "scene/kit/Palette.h"
 #include "ui/LongPressEventTrigger.h"
+#include "scene/kit/Kit.h"
 #include "ui/UIManager.h"
 
 #include "engine/assets/Resources.h"
@@ -42,31 +43,31 @@ engine::Template CellTemplate() {
         engine::GameObject& go = scene.CreateGameObject<engine::RectTransform>("Cell", parent);
         ui::Apply(*engine::RectTransform::Of(go), {.anchor = Anchor::StretchTop, .size = {0.0f, UpgradePopup::CELL_SIZE}});
         UpgradeCellView& cell = go.AddComponent<UpgradeCellView>();
-        engine::Image& back = ui::MakeImage(go, "Back", {.anchor = Anchor::Stretch, .size = {-16.0f, -16.0f}},
-                                            palette::CellBack);
-        back.raycastTarget = false;
+        kit::Chip(go, "Back", {.anchor = Anchor::Stretch, .size = {-16.0f, -16.0f}},
+                  {.color = palette::CellBack, .radius = 24.0f, .edge = palette::RowEdge});
         engine::GameObject& b = go;   // the cell's parts lie over its backing
         cell.icon = &ui::MakeImage(b, "Icon", {.anchor = Anchor::Left, .pos = {24.0f, 0.0f}, .size = {136.0f, 136.0f}});
         cell.icon->raycastTarget = false;
         cell.titleLable = &Text(b, "Title", {.anchor = Anchor::TopLeft, .pos = {184.0f, -18.0f}, .size = {420.0f, 56.0f}},
                                 40.0f, engine::TextAlign::MiddleLeft);
-        cell.currentLevel = &Text(b, "Level", {.anchor = Anchor::TopLeft, .pos = {600.0f, -18.0f}, .size = {240.0f, 56.0f}},
+        cell.currentLevel = &Text(b, "Level", {.anchor = Anchor::TopLeft, .pos = {640.0f, -18.0f}, .size = {240.0f, 56.0f}},
                                   34.0f, engine::TextAlign::MiddleLeft, palette::Title);
-        cell.currentValue = &Text(b, "Now", {.anchor = Anchor::BottomLeft, .pos = {184.0f, 22.0f}, .size = {300.0f, 56.0f}},
+        cell.currentValue = &Text(b, "Now", {.anchor = Anchor::BottomLeft, .pos = {184.0f, 22.0f}, .size = {340.0f, 56.0f}},
                                   36.0f, engine::TextAlign::MiddleLeft);
-        Text(b, "Arrow", {.anchor = Anchor::BottomLeft, .pos = {484.0f, 22.0f}, .size = {60.0f, 56.0f}}, 36.0f,
+        Text(b, "Arrow", {.anchor = Anchor::BottomLeft, .pos = {524.0f, 22.0f}, .size = {60.0f, 56.0f}}, 36.0f,
              engine::TextAlign::MiddleCenter, palette::Faint)
             .SetText("▶");
-        cell.nextValue = &Text(b, "Next", {.anchor = Anchor::BottomLeft, .pos = {544.0f, 22.0f}, .size = {300.0f, 56.0f}},
+        cell.nextValue = &Text(b, "Next", {.anchor = Anchor::BottomLeft, .pos = {584.0f, 22.0f}, .size = {340.0f, 56.0f}},
                                36.0f, engine::TextAlign::MiddleLeft, palette::Bonus);
-        engine::Button& buy = ui::MakeButton(b, "UpgradeButton", {.anchor = Anchor::Right, .pos = {-24.0f, 0.0f},
-                                                                  .size = {300.0f, 132.0f}});
-        buy.gameObject().GetComponent<engine::Image>()->color = palette::Reward;
-        Text(buy.gameObject(), "Caption", {.anchor = Anchor::Top, .pos = {0.0f, -10.0f}, .size = {280.0f, 50.0f}}, 34.0f,
+        engine::Button& buy = kit::ColouredButton(b, "UpgradeButton", {.anchor = Anchor::Right, .pos = {-28.0f, 0.0f},
+                                                                       .size = {400.0f, 140.0f}},
+                                                  {}, {.face = palette::Reward});
+        Text(buy.gameObject(), "Caption", {.anchor = Anchor::Top, .pos = {0.0f, -12.0f}, .size = {380.0f, 50.0f}}, 34.0f,
              engine::TextAlign::MiddleCenter)
             .SetText("강화");
-        cell.upgradeCost = &Text(buy.gameObject(), "Cost", {.anchor = Anchor::Bottom, .pos = {0.0f, 12.0f}, .size = {280.0f, 56.0f}},
+        cell.upgradeCost = &Text(buy.gameObject(), "Cost", {.anchor = Anchor::Bottom, .pos = {0.0f, 14.0f}, .size = {370.0f, 56.0f}},
                                  34.0f, engine::TextAlign::MiddleCenter);
+        cell.upgradeCost->SetAutoSize(true, 20.0f, 34.0f);   // four groups of digits fit the button
         for (size_t i = 0; i < cell.iconSprArr.size(); ++i) {
             cell.iconSprArr[i] = engine::Resources::Acquire<engine::Sprite>(ABILITY_ICONS[i]);
             if (!cell.iconSprArr[i]) engine::Log::Error("BuildUpgradePopup: no icon at \"{}\"", ABILITY_ICONS[i]);
@@ -95,27 +96,11 @@ engine::Template CellTemplate() {
 }  // namespace
 
 UpgradePopup& BuildUpgradePopup(engine::GameObject& canvas, UIManager& ui) {
-    engine::Image& root = ui::MakeImage(canvas, "UpgradePopup", {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}},
-                                        palette::StoreDim);
-    engine::Image& panel = ui::MakeImage(root.gameObject(), "Panel", {.size = {1200.0f, 860.0f}},
-                                         palette::Panel);
-    engine::GameObject& p = panel.gameObject();
-    Text(p, "Title", {.anchor = Anchor::Top, .pos = {0.0f, -30.0f}, .size = {900.0f, 80.0f}}, 56.0f,
-         engine::TextAlign::MiddleCenter, palette::Title)
-        .SetText("능력치 강화");
-    engine::ScrollList& list = ui::MakeScrollList(p, "List", {.anchor = Anchor::Stretch, .pos = {0.0f, -50.0f},
-                                                              .size = {-60.0f, -180.0f}});
-    engine::Button& close = ui::MakeButton(p, "CloseButton", {.anchor = Anchor::TopRight, .pos = {-24.0f, -24.0f},
-                                                              .size = {96.0f, 96.0f}}, "✕");
-
-    // The popup hides itself as it wakes: it is added last, when its list is in place.
-    UpgradePopup& popup = root.gameObject().AddComponent<UpgradePopup>();
+    kit::PopupFrame frame = kit::MakePopupFrame(canvas, "UpgradePopup", {.title = "능력치 강화", .size = {1500.0f, 860.0f}});
+    engine::ScrollList& list = ui::MakeScrollList(frame.panel, "List", frame.body);
+    UpgradePopup& popup = frame.root.gameObject().AddComponent<UpgradePopup>();
     popup.scroller = &list;
     popup.cellViewPrefab = CellTemplate();
-    engine::Ref<UpgradePopup> self = &popup;
-    close.onClick = [self] {
-        if (self) self->Hide();
-    };
     ui.upgradePopup = &popup;
     return popup;
 }

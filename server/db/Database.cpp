@@ -251,6 +251,127 @@ Result<std::string> Database::AdminPut(const DbPath& path, const nlohmann::json&
     return Write(path, {Location{path, &value}}, std::nullopt, false, value.dump());
 }
 
+void Database::CheckClaims(storage::Writer& w, const std::vector<rules::UniqueClaim>& claims) {
+    for (const rules::UniqueClaim& claim : claims) {
+        storage::IndexRange same;
+        same.from = same.to = SortKeyOf(claim.value);
+        same.limit = 2;
+        for (const std::string& key : w.Range(IndexName(claim.list, claim.child), same))
+            if (key != claim.entry) throw Refused{{409, "\"" + claim.child + "\" is already taken by another entry"}};
+    }
+}
+
+std::optional<DbPath> Database::SingleEntry(const std::vector<Location>& locations) const {
+    std::optional<DbPath> entry;
+    for (const Location& l : locations) {
+        std::optional<std::size_t> listDepth;
+        DbPath prefix;
+        for (std::size_t i = 0; i < l.path.keys.size(); ++i) {
+            if (!rules_.IndexesAt(prefix).empty()) {
+                if (listDepth) return std::nullopt;   // lists inside lists: the general way
+                listDepth = i;
+            }
+            prefix.keys.push_back(l.path.keys[i]);
+        }
+        // The place lies strictly inside the entry, and holds no indexed list itself.
+        if (!listDepth || l.path.keys.size() < *listDepth + 2 || rules_.MayIndexBelow(l.path)) return std::nullopt;
+        DbPath mine;
+        mine.keys.assign(l.path.keys.begin(), l.path.keys.begin() + static_cast<std::ptrdiff_t>(*listDepth + 1));
+        if (entry && entry->keys != mine.keys) return std::nullopt;
+        entry = std::move(mine);
+    }
+    return entry;
+}
+
+namespace {
+
+// The value of child `c` of an entry, null when it holds nothing.
+nlohmann::json ChildOf(const nlohmann::json& entry, const std::string& c) {
+    if (!entry.is_object() || !entry.contains(c) || !HasData(entry[c])) return nullptr;
+    return entry[c];
+}
+
+bool SameKey(const storage::SortKey& a, const storage::SortKey& b) {
+    return a.kind == b.kind && a.number == b.number && a.text == b.text;
+}
+
+}  // namespace
+
+void Database::WriteInEntry(storage::Writer& w, const DbPath& entry, const std::vector<Location>& locations) {
+    const std::string entryBase = StoragePath(entry);
+    const std::vector<storage::Leaf> old = w.Subtree(entryBase);
+    auto leafAt = [&](const std::string& path) -> const std::string* {
+        for (const storage::Leaf& leaf : old)
+            if (leaf.path == path) return &leaf.value;
+        return nullptr;
+    };
+    auto anyBelow = [&](const std::string& path) {
+        const std::string prefix = path + "/";
+        for (const storage::Leaf& leaf : old)
+            if (leaf.path.compare(0, prefix.size(), prefix) == 0) return true;
+        return false;
+    };
+    const nlohmann::json before = Build(old, entryBase);
+    nlohmann::json after = before.is_object() ? before : nlohmann::json();
+
+    // Leaves that stop being leaves: the list's ancestors, the entry and any place between the
+    // entry and a written place (each becomes an object); and the places written null.
+    std::vector<std::string> drop{"d"};
+    for (std::size_t i = 0; i + 1 < entry.keys.size(); ++i) drop.push_back(drop.back() + "/" + entry.keys[i]);
+    if (leafAt(entryBase)) drop.push_back(entryBase);
+    std::vector<const Location*> trees, sets;
+    for (const Location& l : locations) {
+        const std::string base = StoragePath(l.path);
+        std::string mid = entryBase;
+        for (std::size_t i = entry.keys.size(); i + 1 < l.path.keys.size(); ++i) {
+            mid += "/" + l.path.keys[i];
+            if (leafAt(mid)) drop.push_back(mid);
+        }
+        const nlohmann::json& value = *l.value;
+        const bool scalar = !value.is_object() && !value.is_array();
+        if (!scalar || anyBelow(base)) {
+            trees.push_back(&l);
+        } else if (value.is_null()) {
+            if (leafAt(base)) drop.push_back(base);
+        } else if (const std::string* was = leafAt(base); !was || *was != value.dump()) {
+            sets.push_back(&l);
+        }
+        // The entry as it will be.
+        nlohmann::json* node = &after;
+        for (std::size_t i = entry.keys.size(); i < l.path.keys.size(); ++i) {
+            if (!node->is_object()) *node = nlohmann::json::object();
+            if (i + 1 == l.path.keys.size()) {
+                if (value.is_null()) node->erase(l.path.keys[i]);
+                else (*node)[l.path.keys[i]] = value;
+            } else {
+                node = &(*node)[l.path.keys[i]];
+            }
+        }
+    }
+    w.DeleteLeaves(drop);
+    for (const Location* l : trees) {
+        std::string base = StoragePath(l->path);
+        w.DeleteSubtree(base);
+        Flatten(w, base, *l->value);
+    }
+    for (const Location* l : sets) w.SetLeaf(StoragePath(l->path), l->value->dump());
+
+    DbPath list = entry;
+    const std::string key = list.keys.back();
+    list.keys.pop_back();
+    const bool had = HasData(before), has = HasData(after);
+    for (const std::string& c : rules_.IndexesAt(list)) {
+        const std::string name = IndexName(list, c);
+        if (!has) {
+            if (had) w.IndexDelete(name, key);
+            continue;
+        }
+        const storage::SortKey now = SortKeyOf(ChildOf(after, c));
+        if (had && SameKey(now, SortKeyOf(ChildOf(before, c)))) continue;
+        w.IndexPut(name, key, now);
+    }
+}
+
 Result<std::string> Database::Write(const DbPath& at, std::vector<Location> locations, const Uid& uid, bool checkRules,
                                     std::string reply) {
     using R = Result<std::string>;
@@ -265,6 +386,20 @@ Result<std::string> Database::Write(const DbPath& at, std::vector<Location> loca
         if (checkRules) {
             if (auto why = rules_.Validate(l.path, *l.value, claims)) return R::Fail(400, *why);
         }
+    }
+    // Every place lies inside one entry of one indexed list (a score write): the entry is read once,
+    // and only the leaves and index entries that change are written.
+    if (std::optional<DbPath> entry = SingleEntry(locations)) {
+        try {
+            storage_.Write([&](storage::Writer& w) {
+                CheckClaims(w, claims);
+                WriteInEntry(w, *entry, locations);
+            });
+        } catch (const Refused& refused) {
+            return R::Fail(refused.error.status, refused.error.message);
+        }
+        Bump(locations);
+        return {std::move(reply), std::nullopt};
     }
     try {
         storage_.Write([&](storage::Writer& w) {

@@ -47,6 +47,10 @@ private:
     Result<std::string> Write(const DbPath& at, std::vector<Location> locations, const Uid& uid, bool checkRules,
                               std::string reply);
     Result<std::string> Ordered(const DbPath& path, const Query& query);
+    void CheckClaims(storage::Writer& w, const std::vector<rules::UniqueClaim>& claims);
+    // The one entry of an indexed list that every place lies strictly inside, if there is one.
+    std::optional<DbPath> SingleEntry(const std::vector<Location>& locations) const;
+    void WriteInEntry(storage::Writer& w, const DbPath& entry, const std::vector<Location>& locations);
     std::atomic<std::uint64_t>& Generation(const DbPath& path);
     void Bump(const std::vector<Location>& locations);
 

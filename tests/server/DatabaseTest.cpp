@@ -165,3 +165,17 @@ TEST_F(DatabaseTest, AnEntryMadeByAScoreAloneHasNoNameAndStillRanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A POST with neither a length nor chunks has an empty body: answered at once, not after the
+// client gives up (httplib alone would read on to the end of the connection).
+TEST_F(DatabaseTest, ASignInWithoutABodyIsAnsweredAtOnce) {
+    servertest::Socket s(port);
+    s.Send("POST /auth/anonymous HTTP/1.1\r\nHost: x\r\n\r\n");
+    Response r = servertest::ParseResponse(s.ReadResponse(0.5));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(r.json().contains("token")) << r.body;
+}
+
+}  // namespace

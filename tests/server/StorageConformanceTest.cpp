@@ -18,6 +18,8 @@ struct Backend {
     std::function<std::unique_ptr<Storage>(const servertest::TempDir&)> open;
 };
 
+void PrintTo(const Backend& backend, std::ostream* os) { *os << backend.name; }
+
 const Backend kBackends[] = {
     {"sqlite", [](const servertest::TempDir& d) { return server::storage::OpenSqlite(d.str() + "/store.db"); }},
 };

@@ -59,6 +59,9 @@ public:
         Exec(options.syncEveryCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         // Checkpoints run on a thread of their own (below), never inside a commit.
         Exec("PRAGMA wal_autocheckpoint=0");
+        // Pages read straight from a mapping of the file, and a cache that holds the hot lists.
+        Exec("PRAGMA mmap_size=1073741824");
+        Exec("PRAGMA cache_size=-32768");
         Exec(kSchema);
         for (int i = 0; i < kStmtCount; ++i) {
             if (sqlite3_prepare_v3(db_, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &stmts_[i], nullptr) != SQLITE_OK)
