@@ -23,7 +23,9 @@
 #include "scene/MessagePopups.h"
 #include "scene/MyInfoPanel.h"
 #include "scene/MonsterPiece.h"
+#include "scene/OptionPanel.h"
 #include "scene/Sound.h"
+#include "scene/StagePanel.h"
 #include "scene/UpgradePanel.h"
 #include "ui/PopupEscape.h"
 #include "ui/UIManager.h"
@@ -116,10 +118,14 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildBuffButtons(hud, ui);
     BuildInventoryButton(hud, ui);
     BuildMenuButtons(hud, ui);
+    BuildStageButton(hud, ui);
+    BuildOptionButton(hud, ui);
     BuildMyInfoButton(hud, ui);
     BuildInventoryPopup(canvas, ui);
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
+    BuildStagePopup(canvas, ui);
+    BuildOptionPopup(canvas, ui);
     BuildMyInfoPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
     BuildMessagePopups(canvas);

@@ -91,8 +91,9 @@ MyInfoPopup& BuildMyInfoPopup(engine::GameObject& canvas, UIManager& ui) {
 }
 
 void BuildMyInfoButton(engine::GameObject& hud, UIManager&) {
-    // The menu row: 170 units square, 200 apart from centre to centre, the inventory in the middle.
-    engine::Button& button = kit::IconButton(hud, "MyInfoButton", {.anchor = Anchor::Bottom, .pos = {-400.0f, 36.0f}, .size = {170.0f, 170.0f}},
+    // The menu row: 170 units square, 200 apart from centre to centre, the inventory in the middle;
+    // this one at the row's left end, left of the stage select.
+    engine::Button& button = kit::IconButton(hud, "MyInfoButton", {.anchor = Anchor::Bottom, .pos = {-600.0f, 36.0f}, .size = {170.0f, 170.0f}},
                                              "Icons/menu_myinfo", "내 정보", kit::Shade::Shadow);
     button.onClick = [] { UIManager::instance().ShowMyInfoPopup(); };
 }

@@ -2,7 +2,7 @@
 // HUD manager (UIManager::myInfoPopup, ShowMyInfoPopup).
 //
 // Objects (paths from the canvas):
-//   Hud/MyInfoButton                      the menu row, left of the upgrade button: a portrait, "내 정보"
+//   Hud/MyInfoButton                      the menu row's left end, left of the stage select: a portrait, "내 정보"
 //   MyInfoPopup                           a dim backdrop that takes every touch
 //     Panel
 //       Title, CloseButton                "내 정보"; the close control (Hide; Escape does the same)
