@@ -79,6 +79,7 @@ struct AutoplaySettings {
     bool watchVideo = false;   // press AdButton on the boss result before moving on
     int lookFrames = 6;        // frames between looks (6: ten looks a second at 60 frames a second)
     bool buyUpgrades = true;   // visit the upgrade list and the gacha (boss and farm policies)
+    bool useInventory = true;  // the inventory rounds (boss and farm policies)
 };
 
 // What the player did so far.

@@ -110,7 +110,11 @@ std::unique_ptr<OffscreenGame> OffscreenGame::Start(const OffscreenGameOptions& 
     if (o.stage || !o.playerName.empty()) {
         UserDataManager& user = UserDataManager::instance();
         if (!o.playerName.empty() && user.userInfo().userName.empty()) user.userInfo().userName = o.playerName;
-        if (o.stage) user.SetCurrentStageIndex(*o.stage);  // saves
+        if (o.stage) {
+            // A player on a stage has beaten every boss before it: that stage and those before are open.
+            user.SetLastClearStageIndex(*o.stage);
+            user.SetCurrentStageIndex(*o.stage);  // saves
+        }
         else user.SaveData();
     }
     return game;

@@ -33,7 +33,7 @@ class SdlBackend;
 struct OffscreenGameOptions {
     int width = 1920;
     int height = 1080;
-    std::optional<int> stage;     // stage index 0..79 stored in the record before the start
+    std::optional<int> stage;     // stage index 0..79 stored in the record before the start (and open)
     std::string playerName;       // stored in the record when it has no name (empty: left alone)
     std::uint32_t seed = 1;
     bool audio = false;           // open the (dummy) audio device

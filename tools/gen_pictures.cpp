@@ -8,7 +8,7 @@
 //   Icons/artifact_pet_01..04.png                   slime, wolf, golem and dragon, 128x128
 //   Icons/buff_{fever,atk,speed,gold}.png           the buff badges, 128x128
 //   Icons/ability_{atk,cri,crirate}.png             the ability badges of the upgrade list, 128x128
-//   Icons/menu_{upgrade,gacha}.png                  the HUD's menu buttons, 128x128
+//   Icons/menu_{upgrade,gacha,stage,option}.png     the HUD's menu buttons, 128x128
 //   stage_thumb/{area}-{n}.png                      the 80 stage thumbnails, 256x144
 //
 // Nothing is random and no font is used: the same build writes the same bytes every time, and a test
@@ -1006,6 +1006,40 @@ void DrawMenu(Canvas& cv, const std::string& kind) {
     }
 }
 
+// The stage select's button: a red flag on a pole planted on a green hill, under a golden star.
+void DrawStageMenu(Canvas& cv) {
+    BuffBadge(cv, Hex(0x2a8ad8), Hex(0x061c3a));
+    Sdf hill = Inter(Circle({64, 150}, 62), Circle({64, 64}, 48));
+    cv.Fill(Grow(hill, 1.4f), Hex(0x06240a));
+    cv.Fill(hill, Linear({64, 88}, {64, 112}, Hex(0x6ad050), Hex(0x1e7a2a)));
+    Sdf pole = RoundRect({52, 62}, {2.6f, 30}, 1.5f);
+    Sdf flag = Polygon({{55, 34}, {92, 44}, {55, 58}});
+    Sdf all = Union(pole, flag);
+    cv.Shadow(all, {2, 4}, 5, 0.5f);
+    cv.Fill(Grow(all, 1.6f), Hex(0x200808));
+    cv.Fill(pole, Linear({50, 32}, {54, 92}, Hex(0xfff6c0), Hex(0xa06a10)));
+    cv.Fill(flag, Linear({55, 34}, {92, 58}, Hex(0xff6a4a), Hex(0xb01a14)));
+    cv.Fill(Circle({52, 31}, 4), Hex(0xffe07a));
+    Sdf star = Star({86, 24}, 5, 9, 4);
+    cv.Glow(star, Hex(0xfff0a0), 6, 0.8f);
+    cv.Fill(star, Hex(0xffe060));
+    Sparkle(cv, {30, 40}, 6, Hex(0xfff0a0));
+}
+
+// The options' button: a silver gear with a dark hub.
+void DrawOptionMenu(Canvas& cv) {
+    BuffBadge(cv, Hex(0x5a6a84), Hex(0x101622));
+    const V2 c{64, 64};
+    std::vector<Sdf> teeth;
+    for (int i = 0; i < 4; ++i) teeth.push_back(RoundRect(c, {8, 36}, 3, static_cast<float>(i) * PI / 4));
+    Sdf gear = Cut(Union(Union(teeth), Circle(c, 26)), Circle(c, 11));
+    cv.Shadow(gear, {2, 4}, 5, 0.55f);
+    cv.Fill(Grow(gear, 1.6f), Hex(0x0a0e16));
+    cv.Fill(gear, Linear({40, 30}, {88, 100}, Hex(0xf4f8ff), Hex(0x7a8aa2)));
+    cv.Fill(Stroke(Circle(c, 20), 2.5f), Hex(0x9aa8bc));
+    Sparkle(cv, {94, 32}, 7, Hex(0xfff0a0));
+}
+
 // ---------------------------------------------------------------- vector digits
 
 // Each digit is a set of strokes in a 0..10 x 0..16 box (y down), drawn as round-capped lines.
@@ -1456,6 +1490,14 @@ int main(int argc, char** argv) {
         Canvas cv(128, 128);
         DrawMenu(cv, kind);
         emit(std::string("Icons/menu_") + kind, cv);
+    }
+    {
+        Canvas stage(128, 128);
+        DrawStageMenu(stage);
+        emit("Icons/menu_stage", stage);
+        Canvas option(128, 128);
+        DrawOptionMenu(option);
+        emit("Icons/menu_option", option);
     }
     for (int area = 0; area < 8; ++area)
         for (int n = 1; n <= 10; ++n) {

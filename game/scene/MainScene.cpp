@@ -22,7 +22,9 @@
 #include "scene/MenuButtons.h"
 #include "scene/MessagePopups.h"
 #include "scene/MonsterPiece.h"
+#include "scene/OptionPanel.h"
 #include "scene/Sound.h"
+#include "scene/StagePanel.h"
 #include "scene/UpgradePanel.h"
 #include "ui/PopupEscape.h"
 #include "ui/UIManager.h"
@@ -115,9 +117,13 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildBuffButtons(hud, ui);
     BuildInventoryButton(hud, ui);
     BuildMenuButtons(hud, ui);
+    BuildStageButton(hud, ui);
+    BuildOptionButton(hud, ui);
     BuildInventoryPopup(canvas, ui);
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
+    BuildStagePopup(canvas, ui);
+    BuildOptionPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
