@@ -3,6 +3,7 @@
 // stored image: something is drawn, the HUD's labels stand in their chips, and the monster shows.
 // The test sets SDL_VIDEODRIVER=offscreen and SDL_AUDIODRIVER=dummy itself (Mesa's EGL, no X server).
 #include "app/OffscreenGame.h"
+#include "player/UserDataManager.h"
 
 #include "battle/GameManager.h"
 #include "battle/Monster.h"
@@ -199,6 +200,34 @@ TEST_F(ShotTest, TheBossResultOpensOverTheBattle) {
 
     EXPECT_FALSE(game->Open("nosuchpopup", error));
     EXPECT_NE(error.find("nosuchpopup"), std::string::npos);
+}
+
+// The inventory as `myriad shot --open inventory` draws it: the opaque window over the dimmed battle,
+// its golden title, and the first row's icon drawn from its picture.
+TEST_F(ShotTest, TheInventoryOpensOverTheDimmedBattle) {
+    Start();
+    game->RunFor(1.0);
+    UserDataManager::instance().AddItemCount(2, 3);
+    std::string error;
+    ASSERT_TRUE(game->Open("inventory", error)) << error;
+    std::vector<std::uint8_t> px;
+    Read(px);
+    const Box panel = BoxOf("InventoryPopup/Panel");
+    const Box title = BoxOf("InventoryPopup/Panel/Title");
+    const Box icon = BoxOf("InventoryPopup/Panel/List/Content/Cell 0/Icon/Picture");
+    EXPECT_GT(Count(px, panel, [](Rgb c) { return c.luma() < 70; }), panel.area() / 2) << "the dark window";
+    EXPECT_GT(Count(px, title, [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 140; }), title.area() / 100)
+        << "the golden title";
+    std::set<int> colours;
+    for (int y = icon.y0; y < icon.y1; ++y)
+        for (int x = icon.x0; x < icon.x1; ++x) {
+            const Rgb c = At(px, x, y);
+            colours.insert((c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4));
+        }
+    EXPECT_GT(colours.size(), 20u) << "the icon's picture";
+    // Outside the window the battle shows, dimmed.
+    const Box corner{0, kHeight - 40, 40, kHeight};
+    EXPECT_GT(Count(px, corner, [](Rgb c) { return c.luma() < 120; }), corner.area() / 2);
 }
 
 // The sound goes through the SDL audio device (the dummy driver here): the battle music loops, the

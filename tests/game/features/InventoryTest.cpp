@@ -327,10 +327,10 @@ TEST_F(InventoryTest, AHeldLevelUpRepeatsWhileGoldLastsAndStopsAtTheTop) {
     // Held to the top: it stops there, MAX twice, the control disabled.
     Entry(2).enchatCount = 99;
     hud().UpdateUI();
-    Hold(Row(0, "LevelUpButton"), 1.5);
-    EXPECT_EQ(Entry(2).enchatCount >= 99, true);
-    Entry(2).enchatCount = 100;
-    hud().UpdateUI();
+    Hold(Row(0, "LevelUpButton"), 2.0);   // at 40 % a roll, a level within the hold
+    EXPECT_EQ(Entry(2).enchatCount, 100);
+    EXPECT_EQ(user().itemMasterCount(), 1);   // the entries at the top, for the missions
+    EXPECT_EQ(Saved().itemMasterCount, 1);
     EXPECT_EQ(Label(Row(0, "LevelUpButton/Price")), "MAX");
     EXPECT_EQ(Label(Row(0, "LevelUpButton/Rate")), "MAX");
     EXPECT_EQ(Label(Row(0, "Description/Next")), "");
