@@ -55,11 +55,14 @@ test-asan: deps
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# ThreadSanitizer: the audio thread, the main-thread queue, the online workers.
+# ThreadSanitizer: the audio thread, the main-thread queue, the online workers, the server. Mesa's
+# software GL is not instrumented (scripts/tsan-suppressions.txt). The crash harness is left out: it
+# kills the game at moments timed for a normal build, which a ThreadSanitizer build has not reached.
 test-tsan: deps
 	@cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMYRIAD_TSAN=ON -DMYRIAD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(TSAN) -j $(JOBS)
-	@cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS)
+	@cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan-suppressions.txt" \
+	  ctest --output-on-failure -j $(JOBS) -E '^App\.CrashHarness$$'
 
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz

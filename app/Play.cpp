@@ -1,5 +1,7 @@
 #include "app/Play.h"
 
+#include "app/WindowState.h"
+
 #include "scene/ApplicationQuit.h"
 #include "scene/MainScene.h"
 #include "scene/Sound.h"
@@ -18,6 +20,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,9 +36,12 @@ bool Set(const char* name) {
 
 CLI::App* AddPlayCommand(CLI::App& app, PlayOptions& o) {
     CLI::App* play = app.add_subcommand("play", "play the game in a window");
-    play->add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 or Alt+Enter switches)");
-    play->add_option("--width", o.width, "window width (default 1280)")->check(CLI::Range(640, 16384));
-    play->add_option("--height", o.height, "window height (default 720)")->check(CLI::Range(360, 16384));
+    CLI::Option* fullscreen =
+        play->add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 or Alt+Enter switches; default: as last left)");
+    play->add_flag("--windowed", o.windowed, "start in a window (default: as last left)")->excludes(fullscreen);
+    auto sized = [&o](const std::string&) { o.sizeGiven = true; };
+    play->add_option("--width", o.width, "window width (default 1280, or as last left)")->check(CLI::Range(640, 16384))->each(sized);
+    play->add_option("--height", o.height, "window height (default 720, or as last left)")->check(CLI::Range(360, 16384))->each(sized);
     play->add_flag("--game-resolution", o.gameResolution,
                    "let the game's start-up set the window to 1920x1080 full screen, as on a phone");
     play->add_flag("--no-audio", o.noAudio, "open no audio device");
@@ -68,10 +74,20 @@ int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn&
         ~Join() { t.join(); }
     } joinMusic{music};
 
+    // The window as the last run left it, unless the flags say otherwise.
+    const std::filesystem::path windowFile = WindowStateFile(engine::Paths::DataDir());
+    std::string problem;
+    WindowState kept = ReadWindowState(windowFile, problem).value_or(WindowState{});
+    if (!problem.empty()) engine::Log::Warning("the kept window size is not used: {}", problem);
+    if (o.sizeGiven) {
+        kept.width = o.width;
+        kept.height = o.height;
+    }
+    if (o.fullscreen || o.windowed) kept.fullscreen = o.fullscreen;
     engine::SdlOptions window;
-    window.width = o.width;
-    window.height = o.height;
-    window.fullscreen = o.fullscreen;
+    window.width = kept.width;
+    window.height = kept.height;
+    window.fullscreen = kept.fullscreen;
     window.audio = !o.noAudio;
     window.resolutionRequests = o.gameResolution ? engine::ResolutionRequests::Apply : engine::ResolutionRequests::KeepWindow;
     std::string error;
@@ -83,6 +99,7 @@ int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn&
 
     engine::Prefs::Use(store.get());
     {
+        engine::SdlBackend& sdl = *backend;
         services.rewardedVideo = std::make_shared<engine::ScreenRewardedVideo>(GameVideoScreen());
         engine::EngineOptions eo;   // the real clock
         eo.backend = std::move(backend);
@@ -91,6 +108,13 @@ int Play(const PlayOptions& o, const std::string& dataDir, const PrepareStartFn&
         engine.Run();
         // The window closed (or the game quit): what the periodic saves have not written yet.
         SaveOnApplicationQuit();
+        // A window left in full screen keeps the windowed size it had before.
+        kept.fullscreen = sdl.fullscreen();
+        if (!kept.fullscreen) {
+            const glm::ivec2 size = sdl.screenSize();
+            if (size.x >= 640 && size.y >= 360) kept = {size.x, size.y, false};
+        }
+        if (!WriteWindowState(windowFile, kept, problem)) engine::Log::Warning("the window size is not kept: {}", problem);
     }
     engine::Prefs::Use(nullptr);
     return 0;

@@ -204,15 +204,7 @@ std::optional<Culture> Culture::FromLocaleName(std::string_view name) {
         freelocale(loc);
         const bool utf8 = codeset == "UTF-8" || codeset == "utf8";
         if (!utf8 && !(IsAscii(c.decimalSeparator) && IsAscii(c.groupSeparator))) continue;
-        // GCC 12 at -O3 warns falsely (-Wrestrict) on assigning a short literal to a std::string.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
         if (c.decimalSeparator.empty()) c.decimalSeparator = ".";
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
         return c;
     }
     return std::nullopt;

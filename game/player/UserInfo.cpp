@@ -27,15 +27,7 @@ void UserInfo::Rebirth() {
     rebirthCoin += RebirthCoinAward(battlePoint);
     rebirthCount += 1;
     criMulLv = 1;
-    // GCC 12 at -O3 warns falsely (-Wrestrict) on assigning a short literal to a std::string.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
     gold = "0";
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
     atkLv = 1;
     criRateLv = 1;
     lastClearStage = 0;
