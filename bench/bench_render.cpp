@@ -17,6 +17,10 @@
 //                       whole length (rows recycled and refilled as they enter). Same counters,
 //                       and all_threads_cpu_ms (the median CPU time of the whole process per
 //                       frame, the rasterising threads included: steadier on a loaded machine).
+//
+//   BM_StageFrame/W/H/mode   the same with stage select open on stage 2-3 (area 2: three stages
+//                       open, seven locked); mode 0 still, 1 scrolled every frame over its length.
+//   BM_OptionFrame/W/H       the same with the options open (no list).
 #include "engine/core/GameObject.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/SdlBackend.h"
@@ -33,6 +37,7 @@
 #include "core/GameDataConfig.h"
 #include "core/WeaponDataScriptAble.h"
 #include "features/item/InvenPopup.h"
+#include "ui/StagePopup.h"
 #include "player/UserDataManager.h"
 #include "scene/Content.h"
 #include "ui/UIManager.h"
@@ -51,6 +56,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -276,10 +282,105 @@ void BM_InventoryFrame(benchmark::State& state) {
     state.counters["draw_calls"] = sdl.renderer().stats().drawCalls;
 }
 
+// The real game offscreen with the HUD's popup `name` open, one frame measured per iteration; with
+// `list` set and scrolling, the list moves down and up over its whole length, a step a frame.
+void PopupFrame(benchmark::State& state, const char* name, std::optional<int> stage,
+                ScrollList* (*listOf)(), bool scrolling) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Log::SetConsole(false);
+    auto store = KeyValueStore::InMemory();
+    Prefs::Use(store.get());
+    struct Undo {
+        ~Undo() {
+            Prefs::Use(nullptr);
+            GameDataConfig::Dispose();
+            WeaponDataScriptAble::Dispose();
+            Resources::Reset();
+        }
+    } undo;
+    const ContentResult content = LoadContent();
+    if (!content.ok()) {
+        state.SkipWithError(content.error.c_str());
+        return;
+    }
+    std::string error;
+    auto game = OffscreenGame::Start({.width = static_cast<int>(state.range(0)), .height = static_cast<int>(state.range(1)),
+                                      .stage = stage, .playerName = "용사"},
+                                     error);
+    if (!game) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    game->RunFor(2.0);
+    if (!game->Open(name, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    ScrollList* list = listOf ? listOf() : nullptr;
+    SdlBackend& sdl = game->backend();
+    Engine& engine = game->engine();
+    if (list) {
+        for (int i = 0; i <= 120; ++i) {
+            list->SetNormalizedScrollPosition(static_cast<float>(i) / 120.0f);
+            engine.Frame();
+        }
+        list->SetScrollPosition(0.0f);
+    }
+    engine.Frame();
+    glFinish();
+
+    std::vector<double> ms, cpuMs;
+    ms.reserve(1 << 16);
+    cpuMs.reserve(1 << 16);
+    std::size_t frames = 0, news = 0, labelTextures = 0;
+    for (auto _ : state) {
+        if (list && scrolling) {
+            const int phase = static_cast<int>(frames % 240);
+            list->SetNormalizedScrollPosition(static_cast<float>(phase < 120 ? phase : 240 - phase) / 120.0f);
+        }
+        const std::size_t before = bench::HeapAllocations();
+        timespec c0{}, c1{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+        const auto t0 = std::chrono::steady_clock::now();
+        engine.Frame();
+        glFinish();
+        const auto t1 = std::chrono::steady_clock::now();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+        news += bench::HeapAllocations() - before;
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        cpuMs.push_back((c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6);
+        labelTextures += static_cast<std::size_t>(sdl.renderer().stats().labelTexturesMade);
+        ++frames;
+    }
+    state.counters["all_threads_cpu_ms"] = Median(cpuMs);
+    state.counters["median_ms"] = Median(ms);
+    state.counters["worst_ms"] = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(news) / frames : 0.0;
+    state.counters["label_textures_per_frame"] = frames ? static_cast<double>(labelTextures) / frames : 0.0;
+    state.counters["draw_calls"] = sdl.renderer().stats().drawCalls;
+}
+
+ScrollList* StageList() {
+    auto* popup = dynamic_cast<StagePopup*>(UIManager::instance().stageSelectPopup.get());
+    return popup ? popup->scroller.get() : nullptr;
+}
+
+void BM_StageFrame(benchmark::State& state) { PopupFrame(state, "stage", 12, &StageList, state.range(2) == 1); }
+void BM_OptionFrame(benchmark::State& state) { PopupFrame(state, "option", std::nullopt, nullptr, false); }
+
 }  // namespace
 
 BENCHMARK(BM_InventoryFrame)
     ->ArgsProduct({{1280}, {720}, {0, 1}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageFrame)
+    ->ArgsProduct({{1280}, {720}, {0, 1}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionFrame)
+    ->Args({1280, 720})
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)

@@ -4,7 +4,10 @@
 //   allocs_per_frame       heap allocations per frame, kills and saves included
 //   allocating_frames      the share of frames that allocate at all (a kill, a save, a floating
 //                          number); a steady frame in between should allocate nothing
+//   allocs_per_game_s      the same per game second (60 frames)
 //   game_s_per_wall_s      game seconds per wall second (the sim's "speed"; the goal is 3600)
+// BM_MainSceneFrame/present:0 is the engine as `myriad sim` makes it (no pictures, particles still);
+// present:1 as `myriad sim --present` makes it.
 #include "scene/Content.h"
 #include "scene/MainScene.h"
 
@@ -28,7 +31,7 @@ struct MainScene {
     PlatformServices services;   // the offline defaults; outlives the engine
     std::unique_ptr<engine::Engine> engine;
 
-    MainScene() {
+    explicit MainScene(bool present) {
         engine::Log::SetConsole(false);
         engine::Prefs::Use(store.get());
         const ContentResult content = LoadContent();
@@ -36,7 +39,10 @@ struct MainScene {
             std::fprintf(stderr, "bench_sim: %s\n", content.error.c_str());
             std::abort();
         }
-        engine = std::make_unique<engine::Engine>(engine::EngineOptions::Headless(1.0 / 60.0, 1));
+        engine::EngineOptions options = engine::EngineOptions::Headless(1.0 / 60.0, 1);
+        options.present = present;
+        options.simulateParticles = false;
+        engine = std::make_unique<engine::Engine>(std::move(options));
         engine->LoadScene([this](engine::Scene& scene) { BuildMainScene(scene, services); });
         engine->RunFrames(60 * 60);   // a minute of play: the pools and buffers have their working size
     }
@@ -47,7 +53,7 @@ struct MainScene {
 };
 
 void BM_MainSceneFrame(benchmark::State& state) {
-    MainScene scene;
+    MainScene scene(state.range(0) != 0);
     std::size_t allocations = 0;
     std::size_t allocating = 0;
     for (auto _ : state) {
@@ -59,11 +65,12 @@ void BM_MainSceneFrame(benchmark::State& state) {
     }
     const auto frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations) / frames);
+    state.counters["allocs_per_game_s"] = benchmark::Counter(static_cast<double>(allocations) / frames * 60.0);
     state.counters["allocating_frames"] = benchmark::Counter(static_cast<double>(allocating) / frames);
     state.counters["game_s_per_wall_s"] = benchmark::Counter(frames / 60.0, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_MainSceneFrame)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainSceneFrame)->ArgName("present")->Arg(0)->Arg(1)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 //   Icons/artifact_pet_01..04.png                   slime, wolf, golem and dragon, 128x128
 //   Icons/buff_{fever,atk,speed,gold}.png           the buff badges, 128x128
 //   Icons/ability_{atk,cri,crirate}.png             the ability badges of the upgrade list, 128x128
-//   Icons/menu_{upgrade,gacha,stage,option}.png     the HUD's menu buttons, 128x128
+//   Icons/menu_{upgrade,gacha,myinfo,stage,option}.png  the HUD's menu buttons, 128x128
 //   stage_thumb/{area}-{n}.png                      the 80 stage thumbnails, 256x144
 //
 // Nothing is random and no font is used: the same build writes the same bytes every time, and a test
@@ -985,6 +985,20 @@ void DrawMenu(Canvas& cv, const std::string& kind) {
         cv.Fill(plate, Linear({64, 94}, {64, 106}, Hex(0xffe07a), Hex(0xa06a10)));
         Sparkle(cv, {96, 34}, 8, Hex(0xfff0a0));
         Sparkle(cv, {30, 46}, 5, Hex(0xfff0a0));
+    } else if (kind == "myinfo") {
+        // The player's portrait: a bust on a steel-blue badge under a golden star of rank.
+        BuffBadge(cv, Hex(0x2a78d8), Hex(0x041a3a));
+        Sdf head = Circle({64, 50}, 17);
+        Sdf shoulders = Inter(Ellipse({64, 112}, 38, 34), RoundRect({64, 96}, {40, 18}, 2));
+        Sdf bust = Union(head, shoulders);
+        cv.Shadow(bust, {2, 4}, 5, 0.5f);
+        cv.Fill(Grow(bust, 1.8f), Hex(0x04122a));
+        cv.Fill(bust, Linear({64, 32}, {64, 112}, Hex(0xf4f8ff), Hex(0x9ab4d8)));
+        Sdf star = Star({98, 32}, 5, 15, 6.5f, -PI / 2);
+        cv.Glow(star, Hex(0xfff0a0), 8, 0.8f);
+        cv.Fill(Grow(star, 1.4f), Hex(0x3a2404));
+        cv.Fill(star, Radial({98, 32}, 15, Hex(0xfff6c0), Hex(0xf0a020)));
+        Sparkle(cv, {30, 30}, 6, Hex(0xfff0a0));
     } else {  // gacha: a treasure chest bursting with light
         BuffBadge(cv, Hex(0x9a4ae0), Hex(0x1c0836));
         cv.Glow(Ellipse({64, 52}, 30, 14), Hex(0xfff0a0), 18, 0.9f);
@@ -1486,7 +1500,7 @@ int main(int argc, char** argv) {
         DrawAbility(cv, kind);
         emit(std::string("Icons/ability_") + kind, cv);
     }
-    for (const char* kind : {"upgrade", "gacha"}) {
+    for (const char* kind : {"upgrade", "gacha", "myinfo"}) {
         Canvas cv(128, 128);
         DrawMenu(cv, kind);
         emit(std::string("Icons/menu_") + kind, cv);

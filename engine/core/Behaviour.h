@@ -44,6 +44,7 @@ namespace engine {
 
 class Behaviour : public Component {
 public:
+    Behaviour* AsBehaviour() final { return this; }
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;

@@ -15,9 +15,15 @@
 
 namespace engine {
 
+class Behaviour;
+
 class Component : public Object {
 public:
     ~Component() override;
+
+    // This component as a Behaviour, or nullptr: the scene asks it on every activation change, where
+    // a dynamic_cast per component cost more than the change itself.
+    virtual Behaviour* AsBehaviour() { return nullptr; }
 
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;

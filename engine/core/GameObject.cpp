@@ -15,7 +15,7 @@ GameObject::~GameObject() {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     components_.push_back(std::move(component));
-    if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) scene_->system().OnBehaviourAdded(*behaviour);
+    if (auto* behaviour = raw->AsBehaviour()) scene_->system().OnBehaviourAdded(*behaviour);
 }
 
 void GameObject::SetActive(bool active) {

@@ -38,7 +38,7 @@ void Propagate(GameObject& go, bool active, std::vector<Behaviour*>& out) {
     if (go.activeInHierarchy() == active) return;  // its subtree agrees already
     SceneAccess::SetActiveInHierarchy(go, active);
     for (const auto& c : go.components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
+        if (auto* b = c->AsBehaviour()) out.push_back(b);
     for (Transform* child : go.transform().children()) {
         GameObject& cg = child->gameObject();
         Propagate(cg, active && SceneAccess::activeSelf(cg), out);
@@ -441,7 +441,7 @@ void CollectSubtree(GameObject& go, std::vector<GameObject*>& objects, std::vect
     for (const auto& c : go.components()) {
         if (SceneAccess::life(*c) == LifeState::Dying) continue;
         SceneAccess::SetLife(*c, LifeState::Dying);
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+        if (auto* b = c->AsBehaviour()) behaviours.push_back(b);
     }
     for (Transform* child : go.transform().children())
         if (SceneAccess::life(child->gameObject()) != LifeState::Dying)
@@ -464,7 +464,7 @@ void SceneSystem::DestroyRound(std::vector<detail::LifeToken*>& batch) {
                 continue;
             SceneAccess::SetLife(*c, LifeState::Dying);
             dyingComponents_.push_back(c);
-            if (auto* b = dynamic_cast<Behaviour*>(c)) dyingBehaviours_.push_back(b);
+            if (auto* b = c->AsBehaviour()) dyingBehaviours_.push_back(b);
         }
     }
 
@@ -489,7 +489,7 @@ void SceneSystem::DestroyRound(std::vector<detail::LifeToken*>& batch) {
         GameObject& owner = c->gameObject();
         if (SceneAccess::life(owner) == LifeState::Dying) continue;  // freed with its object below
         SceneAccess::Kill(*c);
-        if (auto* b = dynamic_cast<Behaviour*>(c)) Forget(*b);
+        if (auto* b = c->AsBehaviour()) Forget(*b);
         auto& list = SceneAccess::components(owner);
         auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
         std::unique_ptr<Component> doomed = std::move(*it);
@@ -518,7 +518,7 @@ void SceneSystem::FreeObject(GameObject& go) {
     }
     for (const auto& c : go.components()) {
         SceneAccess::Kill(*c);
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) Forget(*b);
+        if (auto* b = c->AsBehaviour()) Forget(*b);
     }
     SceneAccess::Kill(go);
 

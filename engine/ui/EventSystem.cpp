@@ -19,7 +19,7 @@ struct EngineEventSystem {
 };
 
 bool Eligible(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) return b->isActiveAndEnabled();
+    if (auto* b = c.AsBehaviour()) return b->isActiveAndEnabled();
     return c.gameObject().activeInHierarchy();
 }
 

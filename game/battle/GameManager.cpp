@@ -168,6 +168,9 @@ void GameManager::KillMonster(const EventArgs& eventArgs) {
     const int grade = eventArgs.Get<int>(2);
     UserDataManager& user = userInfo ? *userInfo : UserDataManager::instance();
     user.AddMonsterKill();
+    // The record keeps the battle points of the latest kill: a save stores them, and the rebirth's
+    // coins and the ranking read them from the record.
+    user.SetBattlePoint(GetBattlePoint());
     LootItem(grade);
     UIManager& ui = UIManager::instance();
     if (boss) {

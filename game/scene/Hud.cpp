@@ -147,14 +147,14 @@ engine::GameObject& BuildHud(engine::GameObject& canvas, UIManager& ui) {
     controls.runAway = &runAway.gameObject();
     controls.bossButton = &boss.gameObject();
 
-    // The loot log, bottom left above the sleep control: the newest line at the bottom, its panel
-    // only as tall as its lines.
-    engine::Image& lootBack = Chip(hud, "LootBack", {.anchor = Anchor::BottomLeft, .pos = {36.0f, 150.0f},
+    // The loot log, bottom left above the sleep control and the menu row (the row's left end
+    // reaches under it): the newest line at the bottom, its panel only as tall as its lines.
+    engine::Image& lootBack = Chip(hud, "LootBack", {.anchor = Anchor::BottomLeft, .pos = {36.0f, 226.0f},
                                                      .size = {600.0f, 60.0f}, .pivot = glm::vec2(0.0f, 0.0f)},
                                    {.color = palette::LogBack, .radius = 18.0f, .edge = palette::LogEdge});
     // The lines' boxes hold room for descenders under the glyphs: the text sits a little low, so
     // the panel's margins look even.
-    engine::Label& loot = Text(hud, "LootLog", {.anchor = Anchor::BottomLeft, .pos = {54.0f, 144.0f},
+    engine::Label& loot = Text(hud, "LootLog", {.anchor = Anchor::BottomLeft, .pos = {54.0f, 220.0f},
                                                 .size = {570.0f, 214.0f}, .pivot = glm::vec2(0.0f, 0.0f)},
                                "", {.size = 26.0f, .color = palette::Body, .align = engine::TextAlign::LowerLeft});
     loot.SetLineSpacing(1.08f);

@@ -21,6 +21,7 @@
 #include "scene/InventoryPanel.h"
 #include "scene/MenuButtons.h"
 #include "scene/MessagePopups.h"
+#include "scene/MyInfoPanel.h"
 #include "scene/MonsterPiece.h"
 #include "scene/OptionPanel.h"
 #include "scene/Sound.h"
@@ -119,11 +120,13 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildMenuButtons(hud, ui);
     BuildStageButton(hud, ui);
     BuildOptionButton(hud, ui);
+    BuildMyInfoButton(hud, ui);
     BuildInventoryPopup(canvas, ui);
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
     BuildStagePopup(canvas, ui);
     BuildOptionPopup(canvas, ui);
+    BuildMyInfoPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);

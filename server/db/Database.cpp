@@ -164,10 +164,13 @@ Result<std::string> Database::Ordered(const DbPath& path, const Query& query) {
                                                   "\", for path \"/" + path.Text() + "\", to the rules");
     const std::string cacheKey = path.Text() + "?" + query.Canonical();
     std::atomic<std::uint64_t>& generation = Generation(path);
+    // A result computed after this read arrived holds every write finished before it: readers
+    // waiting together share one computation, however often the writes replace it.
+    const std::uint64_t arrived = generation.load();
     auto lookup = [&]() -> std::shared_ptr<const std::string> {
         std::lock_guard lock(cacheMutex_);
         auto it = cache_.find(cacheKey);
-        if (it != cache_.end() && it->second.generation == generation.load()) return it->second.text;
+        if (it != cache_.end() && it->second.generation >= arrived) return it->second.text;
         return nullptr;
     };
     if (auto hit = lookup()) return {*hit, std::nullopt};
@@ -185,20 +188,28 @@ Result<std::string> Database::Ordered(const DbPath& path, const Query& query) {
         range.limit = *query.limitToLast;
         range.fromEnd = true;
     }
-    nlohmann::ordered_json result = nlohmann::ordered_json::object();
+    // The members in the order of the read, written out one by one.
+    std::string out = "{";
     const std::string index = IndexName(path, *query.orderBy);
     storage_.Read([&](storage::Reader& r) {
+        out.resize(1);
         for (const std::string& key : r.Range(index, range)) {
             const std::string base = StoragePath(path.Child(key));
-            nlohmann::json entry = Build(r.Subtree(base), base);
-            if (!entry.is_null()) result[key] = nlohmann::ordered_json::parse(entry.dump());
+            const nlohmann::json entry = Build(r.Subtree(base), base);
+            if (entry.is_null()) continue;
+            if (out.size() > 1) out += ',';
+            out += nlohmann::json(key).dump();
+            out += ':';
+            out += entry.dump();
         }
     });
-    auto text = std::make_shared<const std::string>(result.dump());
+    out += '}';
+    auto text = std::make_shared<const std::string>(std::move(out));
     {
         std::lock_guard lock(cacheMutex_);
         if (cache_.size() > 256) cache_.clear();
-        cache_[cacheKey] = Cached{seen, text};
+        auto& slot = cache_[cacheKey];
+        if (!slot.text || slot.generation <= seen) slot = Cached{seen, text};
     }
     return {*text, std::nullopt};
 }

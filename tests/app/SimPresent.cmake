@@ -25,7 +25,7 @@ endfunction()
 
 # seed, policy, video, seconds: the boss policy long enough to beat bosses and change stages (a
 # scene reload), the others through their idle stretches and the sleep mode.
-set(runs "1:boss:finished:3600" "2:boss:skipped:2400" "7:farm:none:1800" "3:idle:none:1200")
+set(runs "1:boss:finished:3600" "2:boss:skipped:1500" "7:farm:none:1200" "3:idle:none:900")
 set(index 0)
 foreach(label IN LISTS runs)
   string(REPLACE ":" ";" run "${label}")

@@ -16,22 +16,24 @@ std::string TenTo(unsigned long exponent) { return BigInteger::Pow(10, exponent)
 
 // The display as the game describes it, from the whole decimal text: cut groups of `unit` from the
 // right, show the first `displayCount` with their words.
-std::string FromWholeText(const std::string& s, int unit, int displayCount) {
-    if (displayCount <= 0) return {};
+void FromWholeText(std::string_view s, int unit, int displayCount, std::string& out) {
+    out.clear();
+    if (displayCount <= 0) return;
+    // Cut from the right: n groups, the first holding what is left over (1 to unit characters).
     const size_t size = static_cast<size_t>(unit);
-    // Cut from the right: the groups start at s.size() - size, s.size() - 2 * size, ... and at 0.
-    std::vector<size_t> starts;
-    for (size_t end = s.size(); end > size; end -= size) starts.push_back(end - size);
-    starts.push_back(0);
-    const size_t n = starts.size();
-    std::string out;
+    const size_t n = (s.size() + size - 1) / size;
+    const size_t first = s.size() - (n - 1) * size;
     for (size_t i = 0; i < std::min(n, static_cast<size_t>(displayCount)); ++i) {
-        const size_t begin = starts[n - 1 - i];
-        const size_t end = i == 0 ? (n > 1 ? starts[n - 2] : s.size()) : begin + size;
-        out.append(s, begin, end - begin);
+        if (i == 0) out.append(s.substr(0, first));
+        else out.append(s.substr(first + (i - 1) * size, size));
         const size_t position = n - 1 - i;
         if (n > 1 && position < NumberUtils::unitStr.size()) out += NumberUtils::unitStr[position];
     }
+}
+
+std::string FromWholeText(const std::string& s, int unit, int displayCount) {
+    std::string out;
+    FromWholeText(s, unit, displayCount, out);
     return out;
 }
 
@@ -145,9 +147,11 @@ TEST(NumberUtils, LeadingDigitsMatchTheWholeTextForAMillionRandomValues) {
     gmp_randinit_mt(bits);
     gmp_randseed_ui(bits, 7);
     int overestimated = 0;  // values whose digit count GMP guessed one too high
+    mpz_class z;
+    std::vector<char> text(2000);
+    std::string expected;
     for (int i = 0; i < 1'000'000; ++i) {
         const unsigned long bitLength = 1 + rng() % 1700;
-        mpz_class z;
         switch (rng() % 4) {
             case 0: mpz_urandomb(z.get_mpz_t(), bits, bitLength); break;
             case 1: mpz_rrandomb(z.get_mpz_t(), bits, bitLength); break;  // long runs of 0s and 1s
@@ -159,16 +163,19 @@ TEST(NumberUtils, LeadingDigitsMatchTheWholeTextForAMillionRandomValues) {
             }
             default: mpz_urandomb(z.get_mpz_t(), bits, 1 + rng() % 64); break;  // short ones
         }
-        if (rng() % 2) z = -z;
-        const std::string text = z.get_str(10);
-        if (mpz_sizeinbase(z.get_mpz_t(), 10) > text.size() - (z < 0 ? 1 : 0)) ++overestimated;
+        if (rng() % 2) mpz_neg(z.get_mpz_t(), z.get_mpz_t());
+        mpz_get_str(text.data(), 10, z.get_mpz_t());
+        const std::string_view whole(text.data());
+        if (mpz_sizeinbase(z.get_mpz_t(), 10) > whole.size() - (mpz_sgn(z.get_mpz_t()) < 0 ? 1 : 0)) ++overestimated;
         const int unit = 1 + static_cast<int>(rng() % 6);
         const int shown = static_cast<int>(rng() % 7);
-        const std::string got = NumberUtils::GetDisplayString(BigInteger(std::move(z)), unit, shown);
-        const std::string expected = FromWholeText(text, unit, shown);
+        const BigInteger value(std::move(z));
+        const std::string got = NumberUtils::GetDisplayString(value, unit, shown);
+        z = value.raw();
+        FromWholeText(whole, unit, shown, expected);
         if (got != expected) {
             gmp_randclear(bits);
-            FAIL() << text << " in groups of " << unit << " showing " << shown << ": \"" << got << "\", expected \""
+            FAIL() << whole << " in groups of " << unit << " showing " << shown << ": \"" << got << "\", expected \""
                    << expected << "\"";
         }
     }

@@ -137,6 +137,9 @@ void main() {
 }
 )";
 
+// Above the horizon the gradient runs to the top colour, below it to the ground colour, each with its
+// own curve. The side is picked first and one power taken: the software rasteriser works on blocks
+// of pixels and would otherwise pay for both powers on every pixel.
 const char* kSkyFs = R"(#version 330 core
 in vec3 vDir;
 uniform vec3 uTop;
@@ -145,7 +148,8 @@ uniform vec3 uGround;
 out vec4 fragColor;
 void main() {
     float t = normalize(vDir).y;
-    vec3 c = t >= 0.0 ? mix(uHorizon, uTop, pow(t, 0.55)) : mix(uHorizon, uGround, pow(-t, 0.45));
+    bool up = t >= 0.0;
+    vec3 c = mix(uHorizon, up ? uTop : uGround, pow(abs(t), up ? 0.55 : 0.45));
     fragColor = vec4(c, 1.0);
 }
 )";

@@ -126,3 +126,21 @@ TEST(GeneratedPictures, TheGeneratorRefusesAMissingFolderArgument) {
     const std::string command = std::string("'") + MYRIAD_BINARY_DIR "/tools/gen_pictures' 2> /dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
 }
+
+// The icons sit on the interface's own panels: what the generator does not paint around an icon is
+// transparent, so none of them is stored without an alpha channel (a fully opaque picture is written
+// as RGB). The stage thumbnails fill their whole frame and are opaque.
+TEST(GeneratedPictures, IconsHaveTransparentSurroundings) {
+    int icons = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(kAssets) / "Icons")) {
+        if (entry.path().extension() != ".png") continue;
+        const std::string png = ReadFile(entry.path());
+        ASSERT_GT(png.size(), 26u) << entry.path();
+        EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(png[25])), 6) << entry.path() << " is stored without alpha";
+        ++icons;
+    }
+    EXPECT_GE(icons, 72);
+    const std::string thumb = ReadFile(fs::path(kAssets) / "stage_thumb" / "1-1.png");
+    ASSERT_GT(thumb.size(), 26u);
+    EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(thumb[25])), 2);
+}
