@@ -266,7 +266,10 @@ TEST(SaveFault, ASecondCopyOnTheFolderIsRefusedAndSigtermSavesAndSumsUp) {
     };
     const Outcome after = Myriad({"check", "--data-dir", data.string()}, dir.path() / "second");
     EXPECT_EQ(after.status, 0) << after.out;
-    EXPECT_EQ(value(after.out, "kills"), value(run.out, "kills") - value(run.out, "boss_kills"));   // nothing lost
+    // Nothing lost: the record holds every ordinary kill of the run; it and the run's own tally may part by
+    // the boss kill that was being paid when the signal came.
+    EXPECT_GE(value(after.out, "kills"), value(run.out, "kills") - value(run.out, "boss_kills"));
+    EXPECT_LE(value(after.out, "kills"), value(run.out, "kills"));
     EXPECT_EQ(after.out.find("in_use_by"), std::string::npos);
 }
 
