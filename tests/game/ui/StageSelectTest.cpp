@@ -137,14 +137,16 @@ TEST_F(StageSelectTest, ThePagerWalksTheAreasAndStopsAtBothEnds) {
 
 TEST_F(StageSelectTest, AnOpenStageIsEnteredThroughTheSceneReload) {
     Progress(12, 0);
-    GameManager* before = &gm();
+    // A handle, not an address: the reload may build the new manager where the old one was.
+    engine::Ref<GameManager> before(gm());
     Open();
     Click(std::string(POPUP) + "/Panel/Pager/NextButton");
     Click(Row(1, "GoButton"));   // stage 11
     EXPECT_EQ(user().currentStageIndex(), 11);
     EXPECT_EQ(nlohmann::json::parse(engine::Prefs::GetString("UserInfoKey")).at("currentStage"), 11);
     Seconds(1.5);   // the fade out, the reload
-    EXPECT_NE(&gm(), before);
+    EXPECT_FALSE(before.IsAlive()) << "the scene was not reloaded";
+    EXPECT_TRUE(GameManager::IsCreated());
     EXPECT_EQ(Label("Hud/Stage"), "STAGE 2-2");
     ASSERT_TRUE(WaitReady());
     EXPECT_EQ(monster().maxHP, GameDataBase::instance().GetMonsterAtStage(12)->GetHP());
@@ -154,7 +156,8 @@ TEST_F(StageSelectTest, AnOpenStageIsEnteredThroughTheSceneReload) {
 TEST_F(StageSelectTest, ALockedStageIsRefusedByTheCodeNotOnlyByItsCover) {
     Progress(12, 11);
     Open();
-    GameManager* before = &gm();
+    // A handle, not an address: the reload may build the new manager where the old one was.
+    engine::Ref<GameManager> before(gm());
     const std::string stored = engine::Prefs::GetString("UserInfoKey");
     ASSERT_TRUE(Locked(3));   // stage 13
     // The cover takes the player's press...
