@@ -136,6 +136,15 @@ int CheckSave(const fs::path& dataDir) {
         return findings.count;
     }
     auto opened = engine::KeyValueStore::Open(copy.file().string(), {.readOnly = true});
+    if (!opened && opened.notSetUp) {
+        // A first start stopped before it set up its store: nothing was ever saved in it, and the
+        // game sets it up and starts a new record, as on a first start.
+        fmt::print("store: none (no save yet; the file was never set up)\n");
+        if (!notWritable.empty()) findings.Add("store read-only", notWritable + "; the game could not set up its save there");
+        fmt::print("record: new\n");
+        fmt::print("status: {}\n", findings.Status());
+        return findings.count;
+    }
     if (!opened) {
         fmt::print("store: not intact\n");
         // The copy's name in the message is the real file's.

@@ -315,6 +315,7 @@ KeyValueStore::OpenResult KeyValueStore::Open(const std::string& path, const Opt
             }
         }
     } else if (appId == 0) {
+        result.notSetUp = true;
         return fail("the file holds no key-value store yet");
     }
 

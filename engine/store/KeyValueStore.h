@@ -54,6 +54,9 @@ public:
     struct OpenResult {
         std::unique_ptr<KeyValueStore> store;
         std::string error;
+        // Opened for reading, the file was an SQLite file holding nothing yet: a first start that was
+        // stopped before it set up its store. The game sets it up when it opens it for writing.
+        bool notSetUp = false;
         explicit operator bool() const { return store != nullptr; }
     };
 

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,6 +144,15 @@ TEST(SaveFault, CheckNamesEveryDamageExitsNonZeroAndChangesNothing) {
          2, {"finding: store not intact", "is a folder, not a file"}},
         {"a folder that is a file", [](const fs::path& d) { std::ofstream(d) << "x"; },
          2, {"finding: store not intact", "is a file, not a folder"}},
+        // A first start killed after SQLite made the file and before the store was set up in it.
+        {"a store never set up", [](const fs::path& d) {
+             fs::create_directories(d);
+             sqlite3* db = nullptr;
+             sqlite3_open((d / "prefs.sqlite3").c_str(), &db);
+             sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         0, {"store: none (no save yet", "record: new", "status: ok"}},
         {"not a store", [](const fs::path& d) { fs::create_directories(d); std::ofstream(d / "prefs.sqlite3") << "hello"; },
          2, {"finding: store not intact", "not a key-value store"}},
     };
