@@ -10,6 +10,7 @@
 //       plays the real game headless with an autoplay, faster than real time (app/Sim.h)
 //   myriad play ...   the game in a window (app/Play.h)
 //   myriad shot ...   one picture of the game, drawn offscreen (app/Shot.h)
+#include "scene/AssetsDir.h"
 #include "app/Online.h"
 #include "app/Play.h"
 #include "app/SaveCheck.h"
@@ -37,7 +38,7 @@
 namespace {
 
 struct CommonOptions {
-    std::string assets = MYRIAD_ASSETS_DIR;
+    std::string assets = BuiltInAssetsDir();
     std::string dataDir;
     std::string config;
 };

@@ -2,6 +2,7 @@
 // at the battlefield's cast without playing: `model_sheet OUT.png [ASSETS_DIR]`.
 // Each model stands on the ground facing the camera (recipes face +Z; the camera looks toward -Z),
 // sixteen monsters, the hero, the weapons and the wings, in rows.
+#include "scene/AssetsDir.h"
 #include "tools/ToolArgs.h"
 
 #include "engine/assets/Resources.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::Resources::SetRoot(argc > 2 ? argv[2] : MYRIAD_ASSETS_DIR);
+    engine::Resources::SetRoot(argc > 2 ? argv[2] : BuiltInAssetsDir());
 
     engine::SdlOptions options;
     options.offscreen = true;

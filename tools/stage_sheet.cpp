@@ -23,6 +23,7 @@
 //                      frame ends with glFinish) and the processor time a frame takes over all
 //                      threads (steadier than the clock on a busy machine);
 //                      `--panel 1280x720 --time 1` is the budget check
+#include "scene/AssetsDir.h"
 #include "core/WeaponDataScriptAble.h"
 #include "data/MonsterDB.h"
 #include "engine/assets/Resources.h"
@@ -63,7 +64,7 @@ constexpr std::size_t WEAPON_OF_PANEL[PANELS] = {2, 4, 5, 6, 9, 11, 13, 14, 10};
 
 struct Options {
     std::string out;
-    std::filesystem::path assets = MYRIAD_ASSETS_DIR;
+    std::filesystem::path assets = BuiltInAssetsDir();
     int width = 960, height = 540;
     std::string keepPanels;
     int timePanel = 0;

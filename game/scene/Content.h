@@ -21,6 +21,7 @@
 // scene's build calls it for the GameDataBase it places.
 #pragma once
 
+#include "scene/AssetsDir.h"
 #include <filesystem>
 #include <string>
 
@@ -43,7 +44,7 @@ inline constexpr char SETTINGS[] = "config/myriad.toml";
 }  // namespace contentpath
 
 struct ContentOptions {
-    std::filesystem::path assetsRoot = MYRIAD_ASSETS_DIR;
+    std::filesystem::path assetsRoot = BuiltInAssetsDir();
     // The player's settings: the application loads engine::Paths::ConfigFile() into them and sets
     // its flags on top. nullptr: the shipped defaults only.
     const engine::Settings* settings = nullptr;

@@ -1,5 +1,6 @@
 // The sound switches and the two sources, on a headless engine whose recording mixer tells what
 // played.
+#include "scene/AssetsDir.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -21,7 +22,7 @@ class SoundTest : public ::testing::Test {
 protected:
     SoundTest() {
         engine::Prefs::Use(store.get());
-        engine::Resources::SetRoot(MYRIAD_ASSETS_DIR);
+        engine::Resources::SetRoot(BuiltInAssetsDir());
     }
     ~SoundTest() override {
         game.reset();

@@ -1,0 +1,4 @@
+#include "scene/AssetsDir.h"
+
+const char* BuiltInAssetsDir() { return MYRIAD_ASSETS_DIR; }
+
