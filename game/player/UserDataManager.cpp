@@ -176,6 +176,7 @@ std::string UserDataManager::GetStringData() { return userInfo().ToJson(); }
 
 bool UserDataManager::SaveData() {
     autoSaveDeltaTime = 0;
+    if (wallClock && !keepSaveTime) userInfo().lastSaveTime = wallClock->Now();
     const std::string text = GetStringData();
     if (!inspected_) InspectStore();  // the record came from a text: look at what it replaces first
     storedRecord_.reset();
@@ -204,6 +205,12 @@ bool UserDataManager::SaveData() {
     }
     lastGoodText_ = text;
     return SaveWorked();
+}
+
+bool UserDataManager::PayAway(const BigInteger& amount) {
+    keepSaveTime = false;
+    if (amount > BigInteger(0)) SetGold(gold() + amount);
+    return SaveData();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "features/EffectManager.h"
 #include "features/upgrade/UpgradeManager.h"
 #include "player/UserDataManager.h"
+#include "scene/AwayPanel.h"
 #include "scene/Backgrounds.h"
 #include "scene/BuffButtons.h"
 #include "scene/CameraPiece.h"
@@ -79,6 +80,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     UserDataManager& user = scene.CreateGameObject("UserDataManager").AddComponent<UserDataManager>();
     user.isAutoSave = options.isAutoSave;
     user.saveDelay = options.saveDelay;
+    user.wallClock = services.wallClock;
     BuffManager& buffs = scene.CreateGameObject("BuffManager").AddComponent<BuffManager>();
     buffs.isAutoSave = options.isAutoSave;
     buffs.saveDelay = options.saveDelay;
@@ -128,6 +130,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildOptionPopup(canvas, ui);
     BuildMyInfoPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
+    BuildAway(scene, canvas, user, services.wallClock);
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
     canvas.AddComponent<PopupEscape>().rewardedVideo = services.rewardedVideo;
