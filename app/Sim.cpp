@@ -622,6 +622,9 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print(summaryOut, "gacha_items: {}\n", counts.gachaItems);
     fmt::print(summaryOut, "rubies_spent: {}\n", counts.rubiesSpent);
     fmt::print(summaryOut, "alerts_answered: {}\n", counts.alerts);
+    fmt::print(summaryOut, "rebirths: {}\n", counts.rebirths);
+    fmt::print(summaryOut, "rebirth_coins: {}\n", counts.rebirthCoins);
+    fmt::print(summaryOut, "stage_moves: {}\n", counts.stageMoves);
     fmt::print(summaryOut, "saving: {}\n", readOnly ? "read-only" : failing ? "failing" : failedWrites > 0 ? "recovered" : "ok");
     fmt::print(summaryOut, "failed_writes: {}\n", failedWrites);
     std::fflush(summaryOut);
