@@ -187,6 +187,7 @@ public:
     static constexpr char STAGE_ROWS[] = "Canvas/StagePopup/Panel/List/Content";
 
     static constexpr double REBIRTH_STALL = 1200.0;     // seconds without a boss won that stall a life
+    static constexpr double REBIRTH_STALL_BELOW_BEST = 3600.0;   // the same below the earlier lives' best
     static constexpr int REBIRTH_MIN_COINS = 10;        // the least a rebirth pays
     static constexpr double REBIRTH_RECHECK = 600.0;    // seconds before asking again after a no
     static constexpr double SLOW_TEN_KILLS = 60.0;      // ten kills slower than this: step back
@@ -320,6 +321,9 @@ private:
     int stage_ = -1;               // the stage played, as the label read at the last look
     std::string stageText_;        // that label's text
     int topOpen_ = -1;             // the highest stage open in this life, as far as it knows
+    int bestBefore_ = -1;          // the highest stage open in the earlier lives it played
+    double stall_ = REBIRTH_STALL;
+    double stallBelowBest_ = REBIRTH_STALL_BELOW_BEST;
     double lastWin_ = 0.0;         // game time of the last boss won (or of the life's start)
     int lossesInRow_ = 0;
     double tenKillsFrom_ = -1.0;   // game time the kill counter read 0 on this stage, or -1

@@ -79,6 +79,7 @@ void Autoplay::WatchLife(double now, bool won, bool lost) {
             // The new life: 1-1 with the coins.
             ++counts_.rebirths;
             counts_.rebirthCoins += rebirthOffer_;
+            bestBefore_ = std::max(bestBefore_, topOpen_);
             rebirthAskedAt_ = -1.0;
             topOpen_ = 0;
             lastWin_ = now;
@@ -120,7 +121,10 @@ bool Autoplay::Life(double now) {
         Shown(myInfo_) || Shown(stagePopup_) || stage_ < 0)
         return false;
 
-    if (topOpen_ >= REBIRTH_STAGE && now >= rebirthNotBefore_ && now - lastWin_ >= REBIRTH_STALL && lossesInRow_ >= 2) {
+    // Stalled: no boss won for a while, the last two fights lost. Below the best stage of the earlier
+    // lives it waits longer: the climb there is still to come and the items are still catching up.
+    const double wait = topOpen_ >= bestBefore_ ? stall_ : stallBelowBest_;
+    if (topOpen_ >= REBIRTH_STAGE && now >= rebirthNotBefore_ && now - lastWin_ >= wait && lossesInRow_ >= 2) {
         if (!Clickable(myInfoButton_) || !Press(myInfoButton_)) return false;
         myInfoOpened_ = true;
         return true;
