@@ -12,6 +12,7 @@
 #include "features/mission/MissionManager.h"
 #include "features/upgrade/UpgradeManager.h"
 #include "player/UserDataManager.h"
+#include "scene/ArtifactPanel.h"
 #include "scene/Backgrounds.h"
 #include "scene/BuffButtons.h"
 #include "scene/CameraPiece.h"
@@ -127,6 +128,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildOptionButton(hud, ui);
     BuildMyInfoButton(hud, ui);
     BuildMissionButton(hud, ui);
+    BuildArtifactButton(hud, ui);
     BuildInventoryPopup(canvas, ui);
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
@@ -134,6 +136,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildOptionPopup(canvas, ui);
     BuildMyInfoPopup(canvas, ui);
     BuildMissionPopup(canvas, ui);
+    BuildArtifactPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
