@@ -56,6 +56,12 @@
 //   the gacha          with at least 250 rubies on the HUD it opens the store (Hud/GachaButton) and
 //                      draws 11 of the next category in turn (sword, accessory, sword, armor);
 //                      the result's further 11 while the rubies last, then its CloseButton.
+//   artifacts          every ARTIFACTS_EVERY s it glances at the player info (Hud/MyInfoButton,
+//                      the rebirth count, CloseButton); when the count has grown since its last
+//                      visit (coins come only with a rebirth), it opens the artifact popup
+//                      (Hud/ArtifactButton) and on each tab (날개, then 펫) buys, while the coins
+//                      cover it, the row that adds the most (its shown percent) above every row it
+//                      owns, then wears the best row it owns; then the CloseButton (AutoplayArtifacts.cpp).
 //   alerts             an alert on screen is answered first: OK when it came up right after one of
 //                      its own presses or has no Cancel, else Cancel.
 #pragma once
@@ -80,6 +86,7 @@ struct AutoplaySettings {
     int lookFrames = 6;        // frames between looks (6: ten looks a second at 60 frames a second)
     bool buyUpgrades = true;   // visit the upgrade list and the gacha (boss and farm policies)
     bool useInventory = true;  // the inventory rounds (boss and farm policies)
+    bool buyArtifacts = true;  // the artifact visits after rebirths (boss and farm policies)
 };
 
 // What the player did so far.
@@ -102,6 +109,8 @@ struct AutoplayCounts {
     std::int64_t itemEquips = 0;     // presses of "장착"
     std::int64_t itemLevelUps = 0;   // presses of "강화"
     double itemGold = 0.0;           // gold spent on those, as the price labels read (8 digits shown)
+    std::int64_t artifactBuys = 0;   // presses of an artifact's "구매"
+    std::int64_t artifactEquips = 0; // presses of an artifact's "장착"
 };
 
 class Autoplay {
@@ -148,6 +157,15 @@ public:
     static constexpr char ALERT_POPUP[] = "Canvas/AlertPopup";
     static constexpr char ALERT_OK[] = "Canvas/AlertPopup/Panel/Buttons/OkButton";
     static constexpr char GOLD_LABEL[] = "Canvas/Hud/TopBar/Gold";
+    static constexpr double ARTIFACTS_EVERY = 300.0;   // seconds between glances at the rebirth count
+    static constexpr char MYINFO_BUTTON[] = "Canvas/Hud/MyInfoButton";
+    static constexpr char MYINFO_POPUP[] = "Canvas/MyInfoPopup";
+    static constexpr char MYINFO_CLOSE[] = "Canvas/MyInfoPopup/Panel/CloseButton";
+    static constexpr char REBIRTH_COUNT[] = "Canvas/MyInfoPopup/Panel/Stats/RebirthCount/Value";
+    static constexpr char ARTIFACT_BUTTON[] = "Canvas/Hud/ArtifactButton";
+    static constexpr char ARTIFACT_POPUP[] = "Canvas/ArtifactPopup";
+    static constexpr char ARTIFACT_CLOSE[] = "Canvas/ArtifactPopup/Panel/CloseButton";
+    static constexpr char ARTIFACT_ROWS[] = "Canvas/ArtifactPopup/Panel/List/Content";
 
     explicit Autoplay(AutoplaySettings settings);
 
@@ -187,6 +205,10 @@ private:
     bool Items(double now);
     bool ItemSweep();
     void EndItemRound();
+    // The artifact visit (see above; AutoplayArtifacts.cpp): true when it pressed something.
+    bool Artifacts(double now);
+    void EndArtifactVisit();
+    enum class ArtifactStep { Closed, Info, Open, Rows };
 
     enum class ItemStep { Closed, Tab, Sweep, Equip, Level, Close };
     struct ItemRow {
@@ -252,4 +274,17 @@ private:
     double itemBudget_ = 0.0;   // gold the round may still spend on levels
     int mergedAt_ = -1;         // the row merged at the last look (its count is read again first)
     int equipTries_ = 0;        // wheel rolls spent looking for the best row
+    Control myInfoButton_{MYINFO_BUTTON, {}};
+    Control myInfo_{MYINFO_POPUP, {}};
+    Control myInfoClose_{MYINFO_CLOSE, {}};
+    Control rebirthCount_{REBIRTH_COUNT, {}};
+    Control artifactButton_{ARTIFACT_BUTTON, {}};
+    Control artifactPopup_{ARTIFACT_POPUP, {}};
+    Control artifactClose_{ARTIFACT_CLOSE, {}};
+    Control artifactRows_{ARTIFACT_ROWS, {}};
+    ArtifactStep artifactStep_ = ArtifactStep::Closed;
+    double lastArtifacts_ = 0.0;
+    long long artifactRebirths_ = 0;   // the rebirth count at the last visit of the artifacts
+    int artifactTab_ = 0;
+    int artifactLooks_ = 0;
 };
