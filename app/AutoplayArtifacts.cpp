@@ -54,7 +54,12 @@ void Autoplay::EndArtifactVisit() {
 bool Autoplay::Artifacts(double now) {
     switch (artifactStep_) {
         case ArtifactStep::Closed: {
-            // Coins come only with a rebirth: the player info tells how many there have been.
+            // Coins come only with a rebirth: the player info tells how many there have been. After
+            // a rebirth of its own it looks at once, when the new life's battle screen is up.
+            if (counts_.rebirths > rebirthsSeen_) {
+                rebirthsSeen_ = counts_.rebirths;
+                lastArtifacts_ = now - ARTIFACTS_EVERY;
+            }
             if (now - lastArtifacts_ < ARTIFACTS_EVERY || !Clickable(myInfoButton_)) return false;
             lastArtifacts_ = now;
             if (!Press(myInfoButton_)) return false;
