@@ -18,8 +18,10 @@
 // serialised by a mutex, so a stray call from a worker cannot break a statement in use.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +88,13 @@ public:
 
     bool SetInt(std::string_view key, int value);
     bool SetString(std::string_view key, std::string_view value);
+    // Several texts in one transaction: after a crash or a failure either all of them are written or
+    // none is (a record and its backup go together). A key named twice keeps its last text.
+    struct TextEntry {
+        std::string_view key, value;
+    };
+    bool SetStrings(std::span<const TextEntry> entries);
+    bool SetStrings(std::initializer_list<TextEntry> entries) { return SetStrings(std::span(entries.begin(), entries.size())); }
     // True when the key is gone afterwards (also when it was never there).
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
@@ -93,11 +102,14 @@ public:
     // Every write is already committed; Flush moves the journal into the main file (a checkpoint), so
     // the file alone holds everything. Returns false when that fails.
     bool Flush();
-    // Whether every write reaches the disk before it returns (the default: synchronous FULL). Off
-    // (synchronous NORMAL), a write is still one atomic transaction and survives a crash of the
-    // program, but the last writes may be lost if the machine itself goes down; the file is never
-    // corrupted either way. For runs whose speed matters more than their last seconds (the sim).
-    // Returns false when the store is closed, read-only or the setting failed.
+    // Whether every write reaches the disk before it returns (the default: synchronous FULL). Off, a
+    // write is still one atomic transaction and survives a crash of the program (it is with the
+    // system as soon as the write returns), but nothing waits for the disk: no write and no fold of
+    // the journal syncs, and the file stays locked by this connection from its next write on. If the machine itself goes down
+    // the last writes may be lost and the file may be damaged (the game's backup and damaged-copy
+    // keeping then apply). For runs whose speed matters more than their last seconds (the sim).
+    // Turning it on again syncs from the next write on. Returns false when the store is closed,
+    // read-only or the setting failed.
     bool SetDurable(bool durable);
 
     // Flushes and closes the file. Afterwards reads give the defaults and writes fail (logged).
@@ -141,6 +153,9 @@ private:
     sqlite3_stmt* setText_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
 };
 
 // The process-wide front the game uses, like an engine's player preferences. It forwards to the store
@@ -157,6 +172,7 @@ int GetInt(std::string_view key, int defaultValue = 0);
 bool SetInt(std::string_view key, int value);
 std::string GetString(std::string_view key, std::string_view defaultValue = {});
 bool SetString(std::string_view key, std::string_view value);
+bool SetStrings(std::initializer_list<KeyValueStore::TextEntry> entries);
 bool HasKey(std::string_view key);
 bool DeleteKey(std::string_view key);
 bool DeleteAll();

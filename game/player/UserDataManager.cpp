@@ -193,15 +193,17 @@ bool UserDataManager::SaveData() {
         engine::Log::Error("UserDataManager: the unreadable record is now kept under \"{}\"", *key);
         pendingDamaged_.pop_back();
     }
-    if (!lastGoodText_.empty()) {
-        if (engine::Prefs::SetString(BACKUP_KEY, lastGoodText_)) backupGood_ = true;
-    } else if (!backupGood_) {
-        backupGood_ = engine::Prefs::SetString(BACKUP_KEY, text);
-    }
-    if (!engine::Prefs::SetString(RECORD_KEY, text)) {
+    // The backup (the record saved before, or this one on a first save) and the record go in one
+    // transaction: a crash keeps both or the two written before.
+    const bool withBackup = !lastGoodText_.empty() || !backupGood_;
+    const std::string_view backup = lastGoodText_.empty() ? std::string_view(text) : std::string_view(lastGoodText_);
+    const bool saved = withBackup ? engine::Prefs::SetStrings({{BACKUP_KEY, backup}, {RECORD_KEY, text}})
+                                  : engine::Prefs::SetString(RECORD_KEY, text);
+    if (!saved) {
         engine::Log::Error("UserDataManager: the record could not be saved under \"{}\"", RECORD_KEY);
         return SaveFailed();
     }
+    if (withBackup) backupGood_ = true;
     lastGoodText_ = text;
     return SaveWorked();
 }

@@ -131,6 +131,78 @@ TEST(KeyValueStore, EveryWriteIsCommittedWithoutAClose) {
     }
 }
 
+TEST(KeyValueStore, SetStringsWritesAllOfThemOrNone) {
+    TempDir dir;
+    const std::string path = dir.File("prefs.sqlite3");
+    auto store = OpenOrFail(path, {.busyTimeoutMs = 0});
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->SetStrings({}));
+    ASSERT_TRUE(store->SetStrings({{"UserInfoKey.backup", "old"}, {"UserInfoKey", "new"}}));
+    EXPECT_EQ(store->GetString("UserInfoKey.backup"), "old");
+    EXPECT_EQ(store->GetString("UserInfoKey"), "new");
+    // One entry alone, and a key named twice: the last text wins.
+    ASSERT_TRUE(store->SetStrings({{"A", "1"}}));
+    ASSERT_TRUE(store->SetStrings({{"A", "2"}, {"A", "3"}}));
+    EXPECT_EQ(store->GetString("A"), "3");
+
+    {
+        // A NUL anywhere refuses the whole batch before anything is written.
+        LogCapture capture;
+        EXPECT_FALSE(store->SetStrings({{"UserInfoKey.backup", "x"}, {"UserInfoKey", std::string_view("a\0b", 3)}}));
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, "NUL"));
+    }
+    EXPECT_EQ(store->GetString("UserInfoKey.backup"), "old");
+
+    // Another connection holds the write lock: the batch fails as a whole, and the store takes the
+    // next one.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(store->SetStrings({{"UserInfoKey.backup", "during"}, {"UserInfoKey", "during"}}));
+        EXPECT_TRUE(store->WriteFailing());
+    }
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(store->GetString("UserInfoKey.backup"), "old");
+    EXPECT_EQ(store->GetString("UserInfoKey"), "new");
+    EXPECT_TRUE(store->SetStrings({{"UserInfoKey.backup", "new"}, {"UserInfoKey", "newer"}}));
+    EXPECT_FALSE(store->WriteFailing());
+    store.reset();
+
+    auto again = OpenOrFail(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetString("UserInfoKey.backup"), "new");
+    EXPECT_EQ(again->GetString("UserInfoKey"), "newer");
+}
+
+TEST(KeyValueStore, ABatchSurvivesTheDeathOfTheProgramDurableOrNot) {
+    for (const bool durable : {true, false}) {
+        SCOPED_TRACE(durable ? "durable" : "not durable");
+        TempDir dir;
+        const std::string path = dir.File("prefs.sqlite3");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto result = KeyValueStore::Open(path);
+            bool ok = result && result.store->SetDurable(durable);
+            for (int i = 1; ok && i <= 100; ++i)
+                ok = result.store->SetStrings({{"UserInfoKey.backup", std::to_string(i - 1)}, {"UserInfoKey", std::to_string(i)}});
+            result.store.release();  // never closed
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        auto store = OpenOrFail(path);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetString("UserInfoKey"), "100");
+        EXPECT_EQ(store->GetString("UserInfoKey.backup"), "99");
+    }
+}
+
 TEST(KeyValueStore, FlushLeavesEverythingInTheMainFile) {
     TempDir dir;
     const std::string path = dir.File("prefs.sqlite3");
