@@ -37,6 +37,7 @@ struct OffscreenGameOptions {
     std::string playerName;       // stored in the record when it has no name (empty: left alone)
     std::uint32_t seed = 1;
     bool audio = false;           // open the (dummy) audio device
+    bool wear = false;            // the character wears artifact wings and a pet (owned after a rebirth)
 };
 
 struct ShotPopup {

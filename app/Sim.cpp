@@ -110,7 +110,8 @@ ruby, battle_point, fevers, videos, touches (of
 the battlefield), wakes (touches of the sleep screen), item_rounds, item_merges, item_equips,
 item_levelups (presses in the inventory), item_gold (the gold those level-ups cost, as their price
 labels read), atk_level, cri_level, cri_rate_level, upgrade_gold_spent, upgrade_taps, upgrade_holds,
-gacha_items, rubies_spent, alerts; the counts are totals since the start.
+gacha_items, rubies_spent, alerts, rebirths (the record's rebirth count); the counts are totals since
+the start.
 saving is ok, recovered (some writes failed, later ones worked), failing (the last writes failed:
 progress was lost) or read-only (nothing could be saved); failed_writes counts the writes the store
 refused. A progress bar with the wall time left is drawn on stderr when stderr is a terminal. Ctrl-C
@@ -334,6 +335,7 @@ struct Snapshot {
     int battlePoint = 0;
     std::array<int, 3> levels{1, 1, 1};   // attack, critical damage, critical rate
     int garchaCount = 0;
+    int rebirths = 0;
 };
 
 // The gold the ability levels bought in this run cost, from the upgrade table: the price of going
@@ -376,6 +378,7 @@ void TakeSnapshot(Snapshot& s) {
     s.ruby = user.ruby();
     s.levels = {user.atkLv(), user.criLv(), user.criRateLv()};
     s.garchaCount = user.garchaCount();
+    s.rebirths = user.GetRebirthCount();
     if (GameManager::IsCreated() && GameManager::instance().stageStarted()) s.battlePoint = GameManager::instance().GetBattlePoint();
 }
 
@@ -383,17 +386,17 @@ void WriteCsvHeader(std::ostream& csv) {
     csv << "game_seconds,kills,boss_kills,boss_attempts,boss_losses,stage,stage_index,best_stage,gold,ruby,"
            "battle_point,fevers,videos,touches,wakes,item_rounds,item_merges,item_equips,item_levelups,item_gold,"
            "atk_level,cri_level,cri_rate_level,upgrade_gold_spent,upgrade_taps,upgrade_holds,gacha_items,rubies_spent,"
-           "alerts\n";
+           "alerts,rebirths\n";
 }
 
 void WriteCsvRow(std::ostream& csv, std::int64_t frames, const KillTally& tally, const AutoplayCounts& c,
                  const Snapshot& s, const UpgradeSpending& spent) {
-    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{:.0f},{},{},{},{},{},{},{},{},{}\n",
+    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{:.0f},{},{},{},{},{},{},{},{},{},{}\n",
                        frames / FRAMES_PER_SECOND, tally.kills, tally.bossKills, c.bossAttempts, c.bossLosses,
                        StageText(s.stage), s.stage, StageText(s.bestStage), s.gold.ToString(), s.ruby, s.battlePoint,
                        c.fevers, c.videos, c.touches, c.wakes, c.itemRounds, c.itemMerges, c.itemEquips,
                        c.itemLevelUps, c.itemGold, s.levels[0], s.levels[1], s.levels[2], spent.gold.ToString(),
-                       c.upgradeTaps, c.upgradeHolds, c.gachaItems, c.rubiesSpent, c.alerts);
+                       c.upgradeTaps, c.upgradeHolds, c.gachaItems, c.rubiesSpent, c.alerts, s.rebirths);
     csv.flush();
 }
 

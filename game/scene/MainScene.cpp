@@ -11,6 +11,7 @@
 #include "features/EffectManager.h"
 #include "features/upgrade/UpgradeManager.h"
 #include "player/UserDataManager.h"
+#include "scene/ArtifactPanel.h"
 #include "scene/Backgrounds.h"
 #include "scene/BuffButtons.h"
 #include "scene/CameraPiece.h"
@@ -121,12 +122,14 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildStageButton(hud, ui);
     BuildOptionButton(hud, ui);
     BuildMyInfoButton(hud, ui);
+    BuildArtifactButton(hud, ui);
     BuildInventoryPopup(canvas, ui);
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
     BuildStagePopup(canvas, ui);
     BuildOptionPopup(canvas, ui);
     BuildMyInfoPopup(canvas, ui);
+    BuildArtifactPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);

@@ -137,6 +137,36 @@ TEST_P(StorageConformance, ReadersRunBesideAWriterAndSeeWholeWrites) {
     EXPECT_EQ(torn.load(), 0);
 }
 
+TEST_P(StorageConformance, ManyWritersAtOnceEachGetTheirOwnOutcome) {
+    // Writers that meet share commits; one that throws fails alone and leaves nothing, the others
+    // are all stored, and every writer returns (none waits forever for a commit).
+    constexpr int kThreads = 24, kEach = 60;
+    std::atomic<int> refusedSeen{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const std::string key = std::to_string(t) + "-" + std::to_string(i);
+                const bool refuse = (t * kEach + i) % 7 == 0;
+                try {
+                    store->Write([&](server::storage::Writer& w) {
+                        w.SetLeaf("d/many/" + key, std::to_string(i));
+                        w.IndexPut("d/many/|v", key, {SortKey::Number, double(i), {}});
+                        if (refuse) throw std::runtime_error("refused");
+                    });
+                } catch (const std::runtime_error&) {
+                    ++refusedSeen;
+                }
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    int refused = 0;
+    for (int n = 0; n < kThreads * kEach; ++n) refused += n % 7 == 0;
+    EXPECT_EQ(refusedSeen.load(), refused);
+    EXPECT_EQ(Paths("d/many").size(), std::size_t(kThreads * kEach - refused));
+    EXPECT_EQ(Keys("d/many/|v", {}).size(), std::size_t(kThreads * kEach - refused));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StorageConformance, ::testing::ValuesIn(kBackends),
                          [](const auto& info) { return std::string(info.param.name); });
 
