@@ -364,9 +364,6 @@ std::string KeyValueStore::Prepare() {
         {&setText_, "INSERT OR REPLACE INTO entries (key, kind, value) VALUES (?1, 1, ?2)", true},
         {&delete_, "DELETE FROM entries WHERE key = ?1", true},
         {&deleteAll_, "DELETE FROM entries", true},
-        {&begin_, "BEGIN IMMEDIATE", true},
-        {&commit_, "COMMIT", true},
-        {&rollback_, "ROLLBACK", true},
     };
     for (const Statement& s : statements) {
         if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr) != SQLITE_OK) {
@@ -520,35 +517,48 @@ bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
 
 bool KeyValueStore::SetStrings(std::span<const TextEntry> entries) {
     std::lock_guard lock(mutex_);
-    const std::string_view first = entries.empty() ? std::string_view("*") : entries.front().key;
-    bool nul = false;
-    for (const TextEntry& e : entries) nul = nul || HasNul(e.key) || HasNul(e.value);
-    if (db_ == nullptr || nul) {
-        if (db_ == nullptr) LogError("writing", first);
-        else Log::Error("Key-value store '{}': keys and texts may not hold NUL characters (key '{}')", path_, first);
+    const std::string_view first = entries.empty() ? std::string_view("(none)") : entries.front().key;
+    if (db_ == nullptr) {
+        LogError("writing", first);
         return false;
     }
-    if (entries.empty()) return true;
-    if (entries.size() == 1) {
-        BindText(setText_, 1, entries[0].key);
-        BindText(setText_, 2, entries[0].value);
-        return Write(setText_, "writing", first);
-    }
-    if (!Write(begin_, "writing", first)) return false;
     for (const TextEntry& e : entries) {
-        BindText(setText_, 1, e.key);
-        BindText(setText_, 2, e.value);
-        if (!Write(setText_, "writing", e.key)) {
-            StatementUse undo{rollback_};
-            sqlite3_step(rollback_);  // a failed statement may have ended the transaction already
+        if (HasNul(e.key) || HasNul(e.text)) {
+            Log::Error("Key-value store '{}': keys and texts may not hold NUL characters (key '{}'); nothing of the "
+                       "batch was written",
+                       path_, e.key);
             return false;
         }
     }
-    if (!Write(commit_, "writing", first)) {
-        StatementUse undo{rollback_};
-        sqlite3_step(rollback_);
+    if (entries.empty()) return true;
+    if (readOnly_) {
+        WriteFailed("writing", first, readOnlyReason_.empty() ? "the store is read-only" : readOnlyReason_);
         return false;
     }
+    // One transaction for the whole batch: the entries reach the file together at COMMIT, or not at
+    // all. A failed statement may already have ended the transaction (SQLite rolls back on a full
+    // disk); the explicit ROLLBACK covers every other case.
+    auto fail = [&](std::string_view key, std::string reason) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        WriteFailed("writing", key, std::move(reason));
+        return false;
+    };
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(first, Explain(db_, rc, path_));
+    for (const TextEntry& e : entries) {
+        std::string reason;
+        {
+            StatementUse use{setText_};   // reset before a ROLLBACK below
+            BindText(setText_, 1, e.key);
+            BindText(setText_, 2, e.text);
+            rc = sqlite3_step(setText_);
+            if (rc != SQLITE_DONE) reason = Explain(db_, rc, path_);
+        }
+        if (rc != SQLITE_DONE) return fail(e.key, std::move(reason));
+    }
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(first, Explain(db_, rc, path_));
+    writeFailing_ = false;
     return true;
 }
 
@@ -588,9 +598,8 @@ bool KeyValueStore::SetDurable(bool durable) {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr || readOnly_) return false;
     char* message = nullptr;
-    // Not durable: nothing syncs. The connection keeps its
-    // lock between writes (the data folder's lock file keeps other copies of the game out anyway),
-    // which spares two lock calls per write.
+    // Not durable: nothing syncs. The connection keeps its lock between writes (the data folder's
+    // lock file keeps other copies of the game out anyway), which spares two lock calls per write.
     const char* pragmas = durable ? "PRAGMA synchronous=FULL; PRAGMA locking_mode=NORMAL"
                                   : "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE";
     const int rc = sqlite3_exec(db_, pragmas, nullptr, nullptr, &message);
@@ -605,7 +614,7 @@ bool KeyValueStore::SetDurable(bool durable) {
 void KeyValueStore::Close() {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr) return;
-    for (sqlite3_stmt** stmt : {&get_, &has_, &setInt_, &setText_, &delete_, &deleteAll_, &begin_, &commit_, &rollback_}) {
+    for (sqlite3_stmt** stmt : {&get_, &has_, &setInt_, &setText_, &delete_, &deleteAll_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -663,7 +672,7 @@ int GetInt(std::string_view key, int defaultValue) { return Store().GetInt(key, 
 bool SetInt(std::string_view key, int value) { return Store().SetInt(key, value); }
 std::string GetString(std::string_view key, std::string_view defaultValue) { return Store().GetString(key, defaultValue); }
 bool SetString(std::string_view key, std::string_view value) { return Store().SetString(key, value); }
-bool SetStrings(std::initializer_list<KeyValueStore::TextEntry> entries) { return Store().SetStrings(entries); }
+bool SetStrings(std::span<const KeyValueStore::TextEntry> entries) { return Store().SetStrings(entries); }
 bool HasKey(std::string_view key) { return Store().HasKey(key); }
 bool DeleteKey(std::string_view key) { return Store().DeleteKey(key); }
 bool DeleteAll() { return Store().DeleteAll(); }

@@ -88,10 +88,13 @@ public:
 
     bool SetInt(std::string_view key, int value);
     bool SetString(std::string_view key, std::string_view value);
-    // Several texts in one transaction: after a crash or a failure either all of them are written or
-    // none is (a record and its backup go together). A key named twice keeps its last text.
+    // Several texts in one transaction: every entry is written, or (on any failure, a NUL in a key or
+    // a text, a closed or read-only store) none is and every key keeps what it held. A crash in the
+    // middle leaves the keys as they were before the call. For texts that must never part (a
+    // reward paid and the mark that it was paid). A key named twice ends with its last text.
     struct TextEntry {
-        std::string_view key, value;
+        std::string_view key;
+        std::string_view text;
     };
     bool SetStrings(std::span<const TextEntry> entries);
     bool SetStrings(std::initializer_list<TextEntry> entries) { return SetStrings(std::span(entries.begin(), entries.size())); }
@@ -105,11 +108,11 @@ public:
     // Whether every write reaches the disk before it returns (the default: synchronous FULL). Off, a
     // write is still one atomic transaction and survives a crash of the program (it is with the
     // system as soon as the write returns), but nothing waits for the disk: no write and no fold of
-    // the journal syncs, and the file stays locked by this connection from its next write on. If the machine itself goes down
-    // the last writes may be lost and the file may be damaged (the game's backup and damaged-copy
-    // keeping then apply). For runs whose speed matters more than their last seconds (the sim).
-    // Turning it on again syncs from the next write on. Returns false when the store is closed,
-    // read-only or the setting failed.
+    // the journal syncs, and the file stays locked by this connection from its next write on. If the
+    // machine itself goes down the last writes may be lost and the file may be damaged (the game's
+    // backup and damaged-copy keeping then apply). For runs whose speed matters more than their last
+    // seconds (the sim). On again, writes sync from the next one on. Returns false when the store is
+    // closed, read-only or the setting failed.
     bool SetDurable(bool durable);
 
     // Flushes and closes the file. Afterwards reads give the defaults and writes fail (logged).
@@ -153,9 +156,6 @@ private:
     sqlite3_stmt* setText_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
-    sqlite3_stmt* begin_ = nullptr;
-    sqlite3_stmt* commit_ = nullptr;
-    sqlite3_stmt* rollback_ = nullptr;
 };
 
 // The process-wide front the game uses, like an engine's player preferences. It forwards to the store
@@ -172,7 +172,7 @@ int GetInt(std::string_view key, int defaultValue = 0);
 bool SetInt(std::string_view key, int value);
 std::string GetString(std::string_view key, std::string_view defaultValue = {});
 bool SetString(std::string_view key, std::string_view value);
-bool SetStrings(std::initializer_list<KeyValueStore::TextEntry> entries);
+bool SetStrings(std::span<const KeyValueStore::TextEntry> entries);
 bool HasKey(std::string_view key);
 bool DeleteKey(std::string_view key);
 bool DeleteAll();
