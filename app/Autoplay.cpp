@@ -223,6 +223,7 @@ void Autoplay::Decide(double now) {
         return;
     }
     if (settings_.policy == AutoplayPolicy::Boss && Life(now)) return;
+    if (settings_.policy != AutoplayPolicy::Idle && settings_.claimMissions && Missions(now)) return;
     if (Spend(now)) return;
     if (settings_.policy != AutoplayPolicy::Idle && settings_.useInventory && Items(now)) return;
     if (settings_.policy != AutoplayPolicy::Idle && now >= restUntil_ && Clickable(boss_)) {
