@@ -3,9 +3,11 @@
 #include "battle/BossResultPopup.h"
 #include "battle/GameManager.h"
 #include "battle/Monster.h"
+#include "core/GameDataConfig.h"
 #include "battle/PlayerControl.h"
 #include "camera/ThirdPersonCamera.h"
 #include "features/gacha/GachaStorePopup.h"
+#include "features/mission/MissionManager.h"
 #include "player/UserDataManager.h"
 #include "player/UserInfo.h"
 #include "scene/MainScene.h"
@@ -18,6 +20,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/runtime/Engine.h"
+#include "engine/store/KeyValueStore.h"
 
 #include <fmt/format.h>
 
@@ -116,6 +119,7 @@ std::unique_ptr<OffscreenGame> OffscreenGame::Start(const OffscreenGameOptions& 
     game->services_.rewardedVideo = std::make_shared<engine::ScreenRewardedVideo>(GameVideoScreen());
     game->engine_ = std::make_unique<engine::Engine>(std::move(eo));
 
+    game->newSave_ = !engine::Prefs::HasKey(GameDataConfig::USER_INFO_KEY);
     const PlatformServices& services = game->services_;
     game->engine_->LoadScene([&services](engine::Scene& scene) { BuildMainScene(scene, services, {.isAutoSave = false}); });
     // The scene is built and awake, its start-up not run yet: the record can still be set up.
@@ -256,6 +260,7 @@ bool OffscreenGame::Open(std::string_view popup, std::string& error) {
         services_.rewardedVideo->Show("stageClear", nullptr);
         RunFor(1.0);
     } else {
+        if (popup == "mission") ShowMissionsUnderWay();
         for (const FeaturePopup& f : kFeaturePopups) {
             if (popup != f.name) continue;
             if (!(ui.*f.field)) {
@@ -267,6 +272,32 @@ bool OffscreenGame::Open(std::string_view popup, std::string& error) {
     }
     RunFor(kSettle);
     return true;
+}
+
+void OffscreenGame::ShowMissionsUnderWay() {
+    UserDataManager& user = UserDataManager::instance();
+    if (!newSave_) return;   // a save of its own (--data-dir) shows as it is
+    // A player an hour or so in: some missions can be claimed, the others are under way.
+    UserInfo& info = user.userInfo();
+    info.killMonsterCount = 1234;
+    info.garchaCount = 30;
+    info.itemEnchantCount = 12;
+    info.itemUpgradeCount = 7;
+    info.atkLv = 120;
+    info.criMulLv = 35;
+    info.criRateLv = 20;
+    // Levels claimed before, on the first mission of each id.
+    std::vector<std::pair<std::string, int>> levels{{"killMonster", 3}, {"garcha", 1}, {"atklv", 1}};
+    for (const auto& m : MissionManager::instance().missionInfoList) {
+        for (auto it = levels.begin(); it != levels.end(); ++it) {
+            if (m->id != it->first) continue;
+            m->lv = it->second;
+            levels.erase(it);
+            break;
+        }
+    }
+    user.SaveData();
+    MissionManager::instance().SaveData();
 }
 
 bool OffscreenGame::SavePicture(const std::filesystem::path& file, std::string& error) {

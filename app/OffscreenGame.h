@@ -59,6 +59,8 @@ public:
     void RunFor(double seconds);
     // The stage boss is called and stands ready to fight (at most a few seconds of frames).
     bool ChallengeBoss(std::string& error);
+    // For `--open mission` on a new save: counters and levels of a player some way in.
+    void ShowMissionsUnderWay();
     // Puts up one of Popups() as the game does; false with the reason (an unknown name, a popup this
     // build's scene lacks).
     bool Open(std::string_view popup, std::string& error);
@@ -70,6 +72,7 @@ public:
     static bool IsFeaturePopup(std::string_view name);   // one of the HUD's feature popups
 
 private:
+    bool newSave_ = false;   // the store held no record when the game started
     OffscreenGame() = default;
     bool WaitForMonster(double seconds);
 
