@@ -162,8 +162,6 @@ Result<std::string> Database::Ordered(const DbPath& path, const Query& query) {
     if (!declared)
         return Result<std::string>::Fail(400, "Index not defined, add \".indexOn\": \"" + *query.orderBy +
                                                   "\", for path \"/" + path.Text() + "\", to the rules");
-    if ((query.limitToLast || query.limitToFirst) && !query.equalTo && !query.startAt && !query.endAt)
-        return Ranking(path, query);
     const std::string cacheKey = path.Text() + "?" + query.Canonical();
     const std::string index = IndexName(path, *query.orderBy);
     std::atomic<std::uint64_t>& generation = Generation(path);
@@ -172,6 +170,9 @@ Result<std::string> Database::Ordered(const DbPath& path, const Query& query) {
     // store the writes of other servers count too: the result is kept while the stamp stays.
     const std::uint64_t arrived = generation.load();
     const std::optional<std::string> stamp = storage_.Stamp(index);
+    // A ranking on a store only this server writes is kept entry by entry (see RankWindow.h).
+    if (!stamp && (query.limitToLast || query.limitToFirst) && !query.equalTo && !query.startAt && !query.endAt)
+        return Ranking(path, query);
     auto lookup = [&]() -> std::shared_ptr<const std::string> {
         std::lock_guard lock(cacheMutex_);
         auto it = cache_.find(cacheKey);
