@@ -21,6 +21,10 @@
 //   BM_StageFrame/W/H/mode   the same with stage select open on stage 2-3 (area 2: three stages
 //                       open, seven locked); mode 0 still, 1 scrolled every frame over its length.
 //   BM_OptionFrame/W/H       the same with the options open (no list).
+//   BM_MissionFrame/W/H/mode the same with the mission list open (a player some way in, as `myriad
+//                       shot --open mission` shows it: some rows claimable, some under way); mode 0
+//                       still, 1 scrolled every frame over its length, 2 opened anew every frame
+//                       (hidden and shown: the list filled from its start, every visible row set).
 #include "engine/core/GameObject.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/SdlBackend.h"
@@ -37,6 +41,7 @@
 #include "core/GameDataConfig.h"
 #include "core/WeaponDataScriptAble.h"
 #include "features/item/InvenPopup.h"
+#include "features/mission/MissionPopup.h"
 #include "ui/StagePopup.h"
 #include "player/UserDataManager.h"
 #include "scene/Content.h"
@@ -285,7 +290,7 @@ void BM_InventoryFrame(benchmark::State& state) {
 // The real game offscreen with the HUD's popup `name` open, one frame measured per iteration; with
 // `list` set and scrolling, the list moves down and up over its whole length, a step a frame.
 void PopupFrame(benchmark::State& state, const char* name, std::optional<int> stage,
-                ScrollList* (*listOf)(), bool scrolling) {
+                ScrollList* (*listOf)(), bool scrolling, void (*beforeFrame)() = nullptr) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::Log::SetConsole(false);
@@ -343,6 +348,7 @@ void PopupFrame(benchmark::State& state, const char* name, std::optional<int> st
         timespec c0{}, c1{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
         const auto t0 = std::chrono::steady_clock::now();
+        if (beforeFrame) beforeFrame();   // an opening belongs to the frame it is drawn in
         engine.Frame();
         glFinish();
         const auto t1 = std::chrono::steady_clock::now();
@@ -361,6 +367,22 @@ void PopupFrame(benchmark::State& state, const char* name, std::optional<int> st
     state.counters["draw_calls"] = sdl.renderer().stats().drawCalls;
 }
 
+ScrollList* MissionList() {
+    auto* popup = dynamic_cast<MissionPopup*>(UIManager::instance().missionPopup.get());
+    return popup ? popup->scroller.get() : nullptr;
+}
+
+void ReopenMissions() {
+    UIManager& ui = UIManager::instance();
+    ui.missionPopup->Hide();
+    ui.ShowMissionPopup();
+}
+
+void BM_MissionFrame(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(2));
+    PopupFrame(state, "mission", std::nullopt, &MissionList, mode == 1, mode == 2 ? &ReopenMissions : nullptr);
+}
+
 ScrollList* StageList() {
     auto* popup = dynamic_cast<StagePopup*>(UIManager::instance().stageSelectPopup.get());
     return popup ? popup->scroller.get() : nullptr;
@@ -377,6 +399,10 @@ BENCHMARK(BM_InventoryFrame)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageFrame)
     ->ArgsProduct({{1280}, {720}, {0, 1}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MissionFrame)
+    ->ArgsProduct({{1280}, {720}, {0, 1, 2}})
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionFrame)
