@@ -56,6 +56,12 @@
 //   the gacha          with at least 250 rubies on the HUD it opens the store (Hud/GachaButton) and
 //                      draws 11 of the next category in turn (sword, accessory, sword, armor);
 //                      the result's further 11 while the rubies last, then its CloseButton.
+//   artifacts          every ARTIFACTS_EVERY s, and at once after a rebirth of its own, it glances at the player info (Hud/MyInfoButton,
+//                      the rebirth count, CloseButton); when the count has grown since its last
+//                      visit (coins come only with a rebirth), it opens the artifact popup
+//                      (Hud/ArtifactButton) and on each tab (날개, then 펫) buys, while the coins
+//                      cover it, the row that adds the most (its shown percent) above every row it
+//                      owns, then wears the best row it owns; then the CloseButton (AutoplayArtifacts.cpp).
 //   alerts             an alert on screen is answered first: OK when it came up right after one of
 //                      its own presses or has no Cancel, else Cancel.
 //
@@ -106,6 +112,7 @@ struct AutoplaySettings {
     int lookFrames = 6;        // frames between looks (6: ten looks a second at 60 frames a second)
     bool buyUpgrades = true;   // visit the upgrade list and the gacha (boss and farm policies)
     bool useInventory = true;  // the inventory rounds (boss and farm policies)
+    bool buyArtifacts = true;  // the artifact visits after rebirths (boss and farm policies)
     bool claimMissions = true; // open the mission list and claim (boss and farm policies)
 };
 
@@ -134,6 +141,8 @@ struct AutoplayCounts {
     std::int64_t rebirths = 0;       // rebirths confirmed (the battle started again at 1-1)
     std::int64_t rebirthCoins = 0;   // the coins those rebirths paid, as the player info showed them
     std::int64_t stageMoves = 0;     // presses of "이동" in the stage list
+    std::int64_t artifactBuys = 0;   // presses of an artifact's "구매"
+    std::int64_t artifactEquips = 0; // presses of an artifact's "장착"
 };
 
 class Autoplay {
@@ -209,6 +218,12 @@ public:
     static constexpr double REBIRTH_RECHECK = 600.0;    // seconds before asking again after a no
     static constexpr double SLOW_TEN_KILLS = 60.0;      // ten kills slower than this: step back
     static constexpr int STAGE_PICK_LOOKS = 100;        // a visit of the stage list that takes longer is closed
+    static constexpr double ARTIFACTS_EVERY = 300.0;   // seconds between glances at the rebirth count
+    static constexpr char REBIRTH_COUNT[] = "Canvas/MyInfoPopup/Panel/Stats/RebirthCount/Value";
+    static constexpr char ARTIFACT_BUTTON[] = "Canvas/Hud/ArtifactButton";
+    static constexpr char ARTIFACT_POPUP[] = "Canvas/ArtifactPopup";
+    static constexpr char ARTIFACT_CLOSE[] = "Canvas/ArtifactPopup/Panel/CloseButton";
+    static constexpr char ARTIFACT_ROWS[] = "Canvas/ArtifactPopup/Panel/List/Content";
 
     explicit Autoplay(AutoplaySettings settings);
 
@@ -256,6 +271,10 @@ private:
     // The mission round (AutoplayMissions.cpp): true when it pressed something this look.
     bool Missions(double now);
     void EndItemRound();
+    // The artifact visit (see above; AutoplayArtifacts.cpp): true when it pressed something.
+    bool Artifacts(double now);
+    void EndArtifactVisit();
+    enum class ArtifactStep { Closed, Info, Open, Rows };
 
     enum class ItemStep { Closed, Tab, Sweep, Equip, Level, Close };
     struct ItemRow {
@@ -363,4 +382,15 @@ private:
     int stageTarget_ = -1;         // the stage the list is open for, or -1
     int stageLooks_ = 0;
     bool stageGoPressed_ = false;  // "이동" pressed: waiting for the reload
+    Control rebirthCount_{REBIRTH_COUNT, {}};
+    Control artifactButton_{ARTIFACT_BUTTON, {}};
+    Control artifactPopup_{ARTIFACT_POPUP, {}};
+    Control artifactClose_{ARTIFACT_CLOSE, {}};
+    Control artifactRows_{ARTIFACT_ROWS, {}};
+    ArtifactStep artifactStep_ = ArtifactStep::Closed;
+    double lastArtifacts_ = 0.0;
+    long long artifactRebirths_ = 0;   // the rebirth count at the last visit of the artifacts
+    std::int64_t rebirthsSeen_ = 0;    // its own rebirths, as counted at the last glance
+    int artifactTab_ = 0;
+    int artifactLooks_ = 0;
 };

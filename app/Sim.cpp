@@ -10,6 +10,7 @@
 #include "data/GameDataBase.h"
 #include "data/UpgradeDB.h"
 #include "player/UserDataManager.h"
+#include "player/UserInfo.h"
 #include "scene/ApplicationQuit.h"
 #include "scene/MainScene.h"
 
@@ -102,7 +103,7 @@ The summary on stdout, one `key: value` line each, in this order:
   best_stage gold ruby battle_point item_merges item_equips item_levelups item_gold atk_level
   cri_level cri_rate_level upgrade_levels_bought upgrade_gold_spent upgrade_taps upgrade_holds
   gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves
-  missions_claimed saving failed_writes
+  missions_claimed artifacts saving failed_writes
 kills and boss_kills count the monsters killed during this run (bosses included in kills). stage is
 the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
 them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits. The
@@ -110,7 +111,8 @@ ability levels are the record's; upgrade_levels_bought and upgrade_gold_spent ar
 bought and what they cost (from the upgrade table); the taps, holds, draws (presses of a draw
 button), gacha items, rubies spent and alerts answered are what the autoplay did; rebirths,
 rebirth_coins and stage_moves are its rebirths, the coins they paid (as the player info showed them)
-and its moves through the stage list; missions_claimed the mission steps it claimed (taps of "받기").
+and its moves through the stage list; missions_claimed the mission steps it claimed (taps of "받기");
+artifacts is the number of artifacts the record owns (the autoplay buys them after rebirths).
 --csv FILE (FILE "-": to stdout, and the summary to stderr): a header and one row per game minute:
 game_seconds, kills, boss_kills, boss_attempts, boss_losses, stage, stage_index, best_stage, gold,
 ruby, battle_point, fevers, videos, touches (of
@@ -343,6 +345,7 @@ struct Snapshot {
     std::array<int, 3> levels{1, 1, 1};   // attack, critical damage, critical rate
     int garchaCount = 0;
     int rebirths = 0;
+    int artifacts = 0;   // artifacts owned
 };
 
 // The gold the ability levels bought in this run cost, from the upgrade table: the price of going
@@ -386,6 +389,7 @@ void TakeSnapshot(Snapshot& s) {
     s.levels = {user.atkLv(), user.criLv(), user.criRateLv()};
     s.garchaCount = user.garchaCount();
     s.rebirths = user.GetRebirthCount();
+    s.artifacts = static_cast<int>(user.userInfo().buyedArtifacts.size());
     if (GameManager::IsCreated() && GameManager::instance().stageStarted()) s.battlePoint = GameManager::instance().GetBattlePoint();
 }
 
@@ -636,6 +640,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print(summaryOut, "rebirth_coins: {}\n", counts.rebirthCoins);
     fmt::print(summaryOut, "stage_moves: {}\n", counts.stageMoves);
     fmt::print(summaryOut, "missions_claimed: {}\n", counts.missionsClaimed);
+    fmt::print(summaryOut, "artifacts: {}\n", snapshot.artifacts);
     fmt::print(summaryOut, "saving: {}\n", readOnly ? "read-only" : failing ? "failing" : failedWrites > 0 ? "recovered" : "ok");
     fmt::print(summaryOut, "failed_writes: {}\n", failedWrites);
     std::fflush(summaryOut);

@@ -25,6 +25,10 @@
 //                       shot --open mission` shows it: some rows claimable, some under way); mode 0
 //                       still, 1 scrolled every frame over its length, 2 opened anew every frame
 //                       (hidden and shown: the list filled from its start, every visible row set).
+//   BM_ArtifactFrame/W/H/mode   the same with the artifact popup open (after a rebirth: two wings
+//                       owned and one worn, a pet worn, coins for some of the rest); mode 0 still,
+//                       1 its list scrolled every frame over its length, 2 closed and opened again
+//                       by the HUD's button before every frame (the list filled anew).
 #include "engine/core/GameObject.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/SdlBackend.h"
@@ -38,8 +42,10 @@
 #include "engine/ui/Label.h"
 
 #include "app/OffscreenGame.h"
+#include "battle/GameManager.h"
 #include "core/GameDataConfig.h"
 #include "core/WeaponDataScriptAble.h"
+#include "features/artifact/ArtifactPopup.h"
 #include "features/item/InvenPopup.h"
 #include "features/mission/MissionPopup.h"
 #include "ui/StagePopup.h"
@@ -391,6 +397,20 @@ ScrollList* StageList() {
 void BM_StageFrame(benchmark::State& state) { PopupFrame(state, "stage", 12, &StageList, state.range(2) == 1); }
 void BM_OptionFrame(benchmark::State& state) { PopupFrame(state, "option", std::nullopt, nullptr, false); }
 
+ScrollList* ArtifactList() {
+    auto* popup = dynamic_cast<ArtifactPopup*>(UIManager::instance().artifactPopup.get());
+    return popup ? popup->scroller.get() : nullptr;
+}
+// Closed and opened again by the HUD's button, as a tap does: the frame draws a freshly filled list.
+void ReopenArtifacts() {
+    UIManager::instance().artifactPopup->Hide();
+    GameManager::instance().TryShowAtifactor();
+}
+void BM_ArtifactFrame(benchmark::State& state) {
+    PopupFrame(state, "artifact", std::nullopt, &ArtifactList, state.range(2) == 1,
+               state.range(2) == 2 ? &ReopenArtifacts : nullptr);
+}
+
 }  // namespace
 
 BENCHMARK(BM_InventoryFrame)
@@ -402,6 +422,10 @@ BENCHMARK(BM_StageFrame)
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MissionFrame)
+    ->ArgsProduct({{1280}, {720}, {0, 1, 2}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArtifactFrame)
     ->ArgsProduct({{1280}, {720}, {0, 1, 2}})
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);

@@ -47,7 +47,7 @@ endforeach()
 set(expected game_seconds wall_seconds speed frames kills boss_kills stage best_stage gold ruby battle_point
     item_merges item_equips item_levelups item_gold atk_level cri_level cri_rate_level upgrade_levels_bought
     upgrade_gold_spent upgrade_taps upgrade_holds gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves
-    missions_claimed saving failed_writes)
+    missions_claimed artifacts saving failed_writes)
 if(NOT keys STREQUAL expected)
   fail("summary keys '${keys}', expected '${expected}'")
 endif()
