@@ -54,11 +54,6 @@ constexpr FeaturePopup kFeaturePopups[] = {
 // The artifacts `wear` puts on: the phoenix wings and the dragon.
 constexpr int WEAR_WING = 4;
 constexpr int WEAR_PET = 8;
-// Where the camera looks from for them: degrees of yaw from behind the character, and of pitch.
-constexpr float WEAR_YAW = 200.0f;
-constexpr float WEAR_DISTANCE = 4.2f;
-constexpr float WEAR_PITCH = -10.0f;
-
 // Seconds the picture waits after a popup opens, so its tweens have played.
 constexpr double kSettle = 0.6;
 
@@ -143,14 +138,6 @@ std::unique_ptr<OffscreenGame> OffscreenGame::Start(const OffscreenGameOptions& 
             user.SetCurrentStageIndex(*o.stage);  // saves
         }
         else user.SaveData();
-    }
-    if (o.wear) {
-        // Round to the character's left front, where the pet walks and the wings show.
-        game->engine_->Frame();
-        if (ThirdPersonCamera* camera = ThirdPersonCamera::instance()) {
-            camera->AbsRotateCamera(WEAR_YAW, WEAR_PITCH);
-            camera->SetCameraDistance(WEAR_DISTANCE);
-        }
     }
     return game;
 }
