@@ -9,6 +9,7 @@
 #include "data/GameDataBase.h"
 #include "features/BuffManager.h"
 #include "features/EffectManager.h"
+#include "features/mission/MissionManager.h"
 #include "features/upgrade/UpgradeManager.h"
 #include "player/UserDataManager.h"
 #include "scene/Backgrounds.h"
@@ -20,6 +21,7 @@
 #include "scene/Hud.h"
 #include "scene/InventoryPanel.h"
 #include "scene/MenuButtons.h"
+#include "scene/MissionPanel.h"
 #include "scene/MessagePopups.h"
 #include "scene/MyInfoPanel.h"
 #include "scene/MonsterPiece.h"
@@ -90,6 +92,9 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     game.cloudSave = services.cloudSave;
     game.databaseClient = services.databaseClient;
     scene.CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
+    MissionManager& missions = scene.CreateGameObject("MissionManager").AddComponent<MissionManager>();
+    if (auto* table = engine::Resources::Load<engine::TextAsset>(contentpath::MISSION_DB)) missions.missionDB = table->text;
+    missions.isAutoSave = options.isAutoSave;
 
     // The battlefield (the camera follows the character: below, once both exist).
     for (engine::GameObject* env : BuildBackgrounds(scene)) game.BG_Envis.emplace_back(env);
@@ -121,12 +126,14 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildStageButton(hud, ui);
     BuildOptionButton(hud, ui);
     BuildMyInfoButton(hud, ui);
+    BuildMissionButton(hud, ui);
     BuildInventoryPopup(canvas, ui);
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
     BuildStagePopup(canvas, ui);
     BuildOptionPopup(canvas, ui);
     BuildMyInfoPopup(canvas, ui);
+    BuildMissionPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
