@@ -52,6 +52,7 @@ public:
     void SignOut() override;
     std::string playerName() const override;
     void SetSignInPrompt(engine::SignInPrompt* prompt) override;
+    engine::SignInPrompt* signInPrompt() const override { return prompt_; }
 
     // engine::CloudSave
     void Open(std::string_view name, std::function<void(engine::SavedGameStatus, engine::SavedGame)> done) override;
