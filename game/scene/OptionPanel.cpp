@@ -89,6 +89,15 @@ engine::InputField& Field(engine::GameObject& panel, std::string name, float y, 
     engine::InputField& field = ui::MakeInputField(panel, std::move(name), {.anchor = Anchor::Top, .pos = {0.0f, y - 60.0f},
                                                                             .size = {720.0f, 90.0f}}, hint);
     if (auto* back = field.gameObject().GetComponent<engine::Image>()) back->color = palette::SolidChip;
+    // Light text on the dark entry, as the rest of the window.
+    if (engine::Label* text = field.textComponent.get()) {
+        text->color = palette::Body;
+        text->SetFontSize(40.0f);
+    }
+    if (auto* hint = dynamic_cast<engine::Label*>(field.placeholder.get())) {
+        hint->color = palette::Muted;
+        hint->SetFontSize(36.0f);
+    }
     return field;
 }
 
@@ -132,7 +141,7 @@ GamesSignInPopup& BuildGamesSignInPopup(engine::GameObject& canvas, std::shared_
 }
 
 OptionPopup& BuildOptionPopup(engine::GameObject& canvas, UIManager& ui, std::shared_ptr<engine::GamesService> gamesService) {
-    kit::PopupFrame frame = kit::MakePopupFrame(canvas, "OptionPopup", {.title = "설정", .size = {1000.0f, 720.0f}});
+    kit::PopupFrame frame = kit::MakePopupFrame(canvas, "OptionPopup", {.title = "설정", .size = {1000.0f, 680.0f}});
     OptionPopup& popup = frame.root.gameObject().AddComponent<OptionPopup>();
     engine::Ref<OptionPopup> ref = &popup;
     SwitchPair music = SwitchRow(frame.panel, "Music", -150.0f, "배경음악", [ref](bool isOn) {
