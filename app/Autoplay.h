@@ -56,8 +56,39 @@
 //   the gacha          with at least 250 rubies on the HUD it opens the store (Hud/GachaButton) and
 //                      draws 11 of the next category in turn (sword, accessory, sword, armor);
 //                      the result's further 11 while the rubies last, then its CloseButton.
+//   artifacts          every ARTIFACTS_EVERY s, and at once after a rebirth of its own, it glances at the player info (Hud/MyInfoButton,
+//                      the rebirth count, CloseButton); when the count has grown since its last
+//                      visit (coins come only with a rebirth), it opens the artifact popup
+//                      (Hud/ArtifactButton) and on each tab (날개, then 펫) buys, while the coins
+//                      cover it, the row that adds the most (its shown percent) above every row it
+//                      owns, then wears the best row it owns; then the CloseButton (AutoplayArtifacts.cpp).
 //   alerts             an alert on screen is answered first: OK when it came up right after one of
 //                      its own presses or has no Cancel, else Cancel.
+//
+// Missions (every policy but idle): every MISSIONS_EVERY s, when the HUD's mission button shows its
+// red dot (something can be claimed), it opens the list (Hud/MissionButton) and goes down it: it taps
+// every "받기" that takes presses (one step a tap, one tap a look, so a mission of many steps is tapped
+// again while its button stays on), rolls the wheel when the rows in view have nothing left, and at
+// the end of the list closes it (CloseButton).
+//
+// The long game (the boss policy only; AutoplayLife.cpp), read off the screen like the rest:
+//   the stage          the HUD's stage label tells the stage played; the kill counter ("N / 10",
+//                      then "보스도전") how long ten ordinary kills take there. The highest stage
+//                      open in this life is the one after the last boss it beat (or, at the start,
+//                      the stage it finds itself on).
+//   stepping back      after the second lost boss fight in a row on the highest open stage, when ten
+//                      kills there took longer than SLOW_TEN_KILLS, it opens the stage list
+//                      (Hud/StageButton) and moves ("이동") to the stage before: a monster a level
+//                      lower pays about the same gold per second (gold and hit points grow alike)
+//                      and falls in about half the time, so the rest brings twice the loot.
+//   forward            resting on a stage below the highest open one, as soon as the rest is over
+//                      it moves back up to the highest open stage through the list, for the boss.
+//   rebirth            when the life has stalled, no boss won for REBIRTH_STALL and the last two
+//                      fights lost, it opens the player info (Hud/MyInfoButton) and reads the coins
+//                      a rebirth pays now; "--" (2-10 not beaten in this life) or fewer than
+//                      REBIRTH_MIN_COINS: the popup is closed and the question waits REBIRTH_RECHECK.
+//                      Else "환생" and O.K. on the confirmation: the life starts again at 1-1 with
+//                      the coins, what the game keeps and a faster climb.
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -66,6 +97,7 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 enum class AutoplayPolicy { Boss, Farm, Idle };
@@ -80,6 +112,8 @@ struct AutoplaySettings {
     int lookFrames = 6;        // frames between looks (6: ten looks a second at 60 frames a second)
     bool buyUpgrades = true;   // visit the upgrade list and the gacha (boss and farm policies)
     bool useInventory = true;  // the inventory rounds (boss and farm policies)
+    bool buyArtifacts = true;  // the artifact visits after rebirths (boss and farm policies)
+    bool claimMissions = true; // open the mission list and claim (boss and farm policies)
 };
 
 // What the player did so far.
@@ -102,6 +136,13 @@ struct AutoplayCounts {
     std::int64_t itemEquips = 0;     // presses of "장착"
     std::int64_t itemLevelUps = 0;   // presses of "강화"
     double itemGold = 0.0;           // gold spent on those, as the price labels read (8 digits shown)
+    std::int64_t missionRounds = 0;    // times the mission list was opened
+    std::int64_t missionsClaimed = 0;  // taps on a mission's "받기" that took them
+    std::int64_t rebirths = 0;       // rebirths confirmed (the battle started again at 1-1)
+    std::int64_t rebirthCoins = 0;   // the coins those rebirths paid, as the player info showed them
+    std::int64_t stageMoves = 0;     // presses of "이동" in the stage list
+    std::int64_t artifactBuys = 0;   // presses of an artifact's "구매"
+    std::int64_t artifactEquips = 0; // presses of an artifact's "장착"
 };
 
 class Autoplay {
@@ -148,6 +189,41 @@ public:
     static constexpr char ALERT_POPUP[] = "Canvas/AlertPopup";
     static constexpr char ALERT_OK[] = "Canvas/AlertPopup/Panel/Buttons/OkButton";
     static constexpr char GOLD_LABEL[] = "Canvas/Hud/TopBar/Gold";
+    static constexpr double MISSIONS_EVERY = 60.0;   // seconds between looks at the mission button
+    static constexpr int MISSION_ROUND_LOOKS = 600;  // a round that takes longer is closed
+    static constexpr char MISSION_BUTTON[] = "Canvas/Hud/MissionButton";
+    static constexpr char MISSION_BADGE[] = "Canvas/Hud/MissionButton/Badge";
+    static constexpr char MISSION_POPUP[] = "Canvas/MissionPopup";
+    static constexpr char MISSION_CLOSE[] = "Canvas/MissionPopup/Panel/CloseButton";
+    static constexpr char MISSION_LIST[] = "Canvas/MissionPopup/Panel/List";
+    static constexpr char MISSION_ROWS[] = "Canvas/MissionPopup/Panel/List/Content";
+    static constexpr char KILL_COUNTER[] = "Canvas/Hud/KillCounter";
+    static constexpr char MYINFO_BUTTON[] = "Canvas/Hud/MyInfoButton";
+    static constexpr char MYINFO_POPUP[] = "Canvas/MyInfoPopup";
+    static constexpr char MYINFO_CLOSE[] = "Canvas/MyInfoPopup/Panel/CloseButton";
+    static constexpr char REBIRTH_COINS[] = "Canvas/MyInfoPopup/Panel/Rebirth/Coin/Value";
+    static constexpr char REBIRTH_BUTTON[] = "Canvas/MyInfoPopup/Panel/Rebirth/RebirthButton";
+    static constexpr char STAGE_BUTTON[] = "Canvas/Hud/StageButton";
+    static constexpr char STAGE_POPUP[] = "Canvas/StagePopup";
+    static constexpr char STAGE_CLOSE[] = "Canvas/StagePopup/Panel/CloseButton";
+    static constexpr char STAGE_AREA[] = "Canvas/StagePopup/Panel/Pager/AreaTitle";
+    static constexpr char STAGE_PREV[] = "Canvas/StagePopup/Panel/Pager/PrevButton";
+    static constexpr char STAGE_NEXT[] = "Canvas/StagePopup/Panel/Pager/NextButton";
+    static constexpr char STAGE_LIST[] = "Canvas/StagePopup/Panel/List";
+    static constexpr char STAGE_ROWS[] = "Canvas/StagePopup/Panel/List/Content";
+
+    static constexpr double REBIRTH_STALL = 1200.0;     // seconds without a boss won that stall a life
+    static constexpr double REBIRTH_STALL_BELOW_BEST = 3600.0;   // the same below the earlier lives' best
+    static constexpr int REBIRTH_MIN_COINS = 10;        // the least a rebirth pays
+    static constexpr double REBIRTH_RECHECK = 600.0;    // seconds before asking again after a no
+    static constexpr double SLOW_TEN_KILLS = 60.0;      // ten kills slower than this: step back
+    static constexpr int STAGE_PICK_LOOKS = 100;        // a visit of the stage list that takes longer is closed
+    static constexpr double ARTIFACTS_EVERY = 300.0;   // seconds between glances at the rebirth count
+    static constexpr char REBIRTH_COUNT[] = "Canvas/MyInfoPopup/Panel/Stats/RebirthCount/Value";
+    static constexpr char ARTIFACT_BUTTON[] = "Canvas/Hud/ArtifactButton";
+    static constexpr char ARTIFACT_POPUP[] = "Canvas/ArtifactPopup";
+    static constexpr char ARTIFACT_CLOSE[] = "Canvas/ArtifactPopup/Panel/CloseButton";
+    static constexpr char ARTIFACT_ROWS[] = "Canvas/ArtifactPopup/Panel/List/Content";
 
     explicit Autoplay(AutoplaySettings settings);
 
@@ -176,6 +252,12 @@ private:
 
     // The stage label reads the last stage.
     bool AtLastStage();
+    // The long game (AutoplayLife.cpp): true when this look pressed something.
+    void WatchLife(double now, bool won, bool lost);
+    bool Life(double now);
+    bool Rebirth(double now);
+    bool PickStage();
+    int StageShown();   // the stage index the HUD's label reads, or -1
     // Spending (AutoplaySpending.cpp): true when this look pressed something.
     bool AnswerAlert(double now);
     bool Spend(double now);
@@ -186,7 +268,13 @@ private:
     // The inventory round (see above): true when it pressed something this look.
     bool Items(double now);
     bool ItemSweep();
+    // The mission round (AutoplayMissions.cpp): true when it pressed something this look.
+    bool Missions(double now);
     void EndItemRound();
+    // The artifact visit (see above; AutoplayArtifacts.cpp): true when it pressed something.
+    bool Artifacts(double now);
+    void EndArtifactVisit();
+    enum class ArtifactStep { Closed, Info, Open, Rows };
 
     enum class ItemStep { Closed, Tab, Sweep, Equip, Level, Close };
     struct ItemRow {
@@ -252,4 +340,57 @@ private:
     double itemBudget_ = 0.0;   // gold the round may still spend on levels
     int mergedAt_ = -1;         // the row merged at the last look (its count is read again first)
     int equipTries_ = 0;        // wheel rolls spent looking for the best row
+    Control missionButton_{MISSION_BUTTON, {}};
+    Control missionBadge_{MISSION_BADGE, {}};
+    Control missionPopup_{MISSION_POPUP, {}};
+    Control missionClose_{MISSION_CLOSE, {}};
+    Control missionList_{MISSION_LIST, {}};
+    Control missionRows_{MISSION_ROWS, {}};
+    double lastMissions_ = 0.0;
+    bool missionRound_ = false;   // the list is open for this round
+    int missionLooks_ = 0;
+
+    // The long game.
+    Control killCounter_{KILL_COUNTER, {}};
+    Control myInfoButton_{MYINFO_BUTTON, {}};
+    Control myInfo_{MYINFO_POPUP, {}};
+    Control myInfoClose_{MYINFO_CLOSE, {}};
+    Control rebirthCoins_{REBIRTH_COINS, {}};
+    Control rebirthButton_{REBIRTH_BUTTON, {}};
+    Control stageButton_{STAGE_BUTTON, {}};
+    Control stagePopup_{STAGE_POPUP, {}};
+    Control stageClose_{STAGE_CLOSE, {}};
+    Control stageArea_{STAGE_AREA, {}};
+    Control stagePrev_{STAGE_PREV, {}};
+    Control stageNext_{STAGE_NEXT, {}};
+    Control stageList_{STAGE_LIST, {}};
+    Control stageRows_{STAGE_ROWS, {}};
+    int stage_ = -1;               // the stage played, as the label read at the last look
+    std::string stageText_;        // that label's text
+    int topOpen_ = -1;             // the highest stage open in this life, as far as it knows
+    int bestBefore_ = -1;          // the highest stage open in the earlier lives it played
+    double stall_ = REBIRTH_STALL;
+    double stallBelowBest_ = REBIRTH_STALL_BELOW_BEST;
+    double lastWin_ = 0.0;         // game time of the last boss won (or of the life's start)
+    int lossesInRow_ = 0;
+    double tenKillsFrom_ = -1.0;   // game time the kill counter read 0 on this stage, or -1
+    double tenKills_ = -1.0;       // seconds the last ten kills on this stage took, or -1
+    double rebirthAskedAt_ = -1.0; // game time "환생" was pressed, until the new life shows
+    int rebirthOffer_ = 0;         // the coins the player info showed then
+    double rebirthNotBefore_ = 0.0;
+    bool myInfoOpened_ = false;    // the player info is open for the rebirth question
+    int stageTarget_ = -1;         // the stage the list is open for, or -1
+    int stageLooks_ = 0;
+    bool stageGoPressed_ = false;  // "이동" pressed: waiting for the reload
+    Control rebirthCount_{REBIRTH_COUNT, {}};
+    Control artifactButton_{ARTIFACT_BUTTON, {}};
+    Control artifactPopup_{ARTIFACT_POPUP, {}};
+    Control artifactClose_{ARTIFACT_CLOSE, {}};
+    Control artifactRows_{ARTIFACT_ROWS, {}};
+    ArtifactStep artifactStep_ = ArtifactStep::Closed;
+    double lastArtifacts_ = 0.0;
+    long long artifactRebirths_ = 0;   // the rebirth count at the last visit of the artifacts
+    std::int64_t rebirthsSeen_ = 0;    // its own rebirths, as counted at the last glance
+    int artifactTab_ = 0;
+    int artifactLooks_ = 0;
 };

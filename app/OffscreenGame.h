@@ -42,6 +42,7 @@ struct OffscreenGameOptions {
     std::string playerName;       // stored in the record when it has no name (empty: left alone)
     std::uint32_t seed = 1;
     bool audio = false;           // open the (dummy) audio device
+    bool wear = false;            // the character wears artifact wings and a pet (owned after a rebirth)
 };
 
 struct ShotPopup {
@@ -63,6 +64,8 @@ public:
     void RunFor(double seconds);
     // The stage boss is called and stands ready to fight (at most a few seconds of frames).
     bool ChallengeBoss(std::string& error);
+    // For `--open mission` on a new save: counters and levels of a player some way in.
+    void ShowMissionsUnderWay();
     // Puts up one of Popups() as the game does; false with the reason (an unknown name, a popup this
     // build's scene lacks).
     bool Open(std::string_view popup, std::string& error);
@@ -74,6 +77,7 @@ public:
     static bool IsFeaturePopup(std::string_view name);   // one of the HUD's feature popups
 
 private:
+    bool newSave_ = false;   // the store held no record when the game started
     OffscreenGame();
     bool WaitForMonster(double seconds);
     // The options panel of a player on the games service of a server of its own (in a temporary

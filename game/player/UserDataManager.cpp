@@ -511,7 +511,19 @@ int UserDataManager::GetMasterItemCount() {
 
 // ------------------------------------------------------------------ artifacts and rebirth
 
-void UserDataManager::AddBuyedArtifact(int index) { userInfo().buyedArtifacts.push_back(index); }
+void UserDataManager::AddBuyedArtifact(int index) {
+    if (!CheckHasArtifact(index)) userInfo().buyedArtifacts.push_back(index);
+}
+
+bool UserDataManager::BuyArtifact(int index, int cost) {
+    UserInfo& info = userInfo();
+    if (CheckHasArtifact(index) || cost < 0 || info.rebirthCoin < cost) return false;
+    info.rebirthCoin -= cost;
+    info.buyedArtifacts.push_back(index);
+    SaveData();
+    UIManager::instance().UpdateUI();
+    return true;
+}
 
 bool UserDataManager::CheckHasArtifact(int index) {
     const auto& owned = userInfo().buyedArtifacts;

@@ -164,8 +164,12 @@ public:
 
     // --- artifacts -------------------------------------------------------------------------------
 
-    void AddBuyedArtifact(int index);
+    void AddBuyedArtifact(int index);        // no save; an artifact owned already is not added twice
     bool CheckHasArtifact(int index);
+    // Buys an artifact for `cost` rebirth coins: false, and nothing changes, when it is owned
+    // already, the price is negative or the coins are fewer; otherwise the coins are spent and the
+    // artifact owned, saved together in one write, and the HUD refreshed.
+    bool BuyArtifact(int index, int cost);
 
     // --- rebirth ---------------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "features/upgrade/UpgradeManager.h"
 #include "online/PlayedTime.h"
 #include "player/UserDataManager.h"
+#include "scene/ArtifactPanel.h"
 #include "scene/Backgrounds.h"
 #include "scene/BuffButtons.h"
 #include "scene/CameraPiece.h"
@@ -129,6 +130,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildOptionButton(hud, ui);
     BuildMyInfoButton(hud, ui);
     BuildMissionButton(hud, ui);
+    BuildArtifactButton(hud, ui);
     BuildInventoryPopup(canvas, ui);
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
@@ -136,6 +138,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildOptionPopup(canvas, ui, services.gamesService);
     BuildMyInfoPopup(canvas, ui);
     BuildMissionPopup(canvas, ui);
+    BuildArtifactPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);

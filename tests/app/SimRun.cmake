@@ -46,8 +46,8 @@ foreach(line IN LISTS lines)
 endforeach()
 set(expected game_seconds wall_seconds speed frames kills boss_kills stage best_stage gold ruby battle_point
     item_merges item_equips item_levelups item_gold atk_level cri_level cri_rate_level upgrade_levels_bought
-    upgrade_gold_spent upgrade_taps upgrade_holds gacha_draws gacha_items rubies_spent alerts_answered
-    saving failed_writes)
+    upgrade_gold_spent upgrade_taps upgrade_holds gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves
+    missions_claimed artifacts saving failed_writes)
 if(NOT keys STREQUAL expected)
   fail("summary keys '${keys}', expected '${expected}'")
 endif()
@@ -65,6 +65,9 @@ foreach(key stage best_stage)
     fail("${key}: '${value_${key}}' is not a stage as the label shows it")
   endif()
 endforeach()
+if(NOT value_missions_claimed MATCHES "^[0-9]+$")
+  fail("missions_claimed: '${value_missions_claimed}'")
+endif()
 if(NOT value_gold MATCHES "^[0-9]+$")
   fail("gold: '${value_gold}' is not a whole number in decimal")
 endif()

@@ -196,12 +196,12 @@ PopupFrame MakePopupFrame(engine::GameObject& canvas, std::string name, const Po
     return {root, panel.gameObject(), title, close, body};
 }
 
-engine::Image& RowCard(engine::GameObject& row) {
+engine::Image& RowCard(engine::GameObject& row, glm::ivec2 picture) {
     engine::Image& back = ui::MakeImage(row, "Back", RowCardLayout(), palette::RowBack);
     back.raycastTarget = false;
     // Laid out at the cell's own size when it is placed; the rounded picture is drawn at the size a
     // row has in the list.
-    back.SetSprite(ui::RoundedRect(ROW_CARD_PICTURE, ROW_CARD_RADIUS, 0.12f));
+    back.SetSprite(ui::RoundedRect(picture, ROW_CARD_RADIUS, 0.12f));
     return back;
 }
 

@@ -133,12 +133,12 @@ PopupFrame MakePopupFrame(engine::GameObject& canvas, std::string name, const Po
 
 // A row of a popup's list (a cell of its ScrollList, 1420 wide in the window's list) is laid out on
 // the cell's own rect. RowCard is its background "Back", inset 8 units at the sides and 10 at top and
-// bottom; ROW_CARD_PICTURE is the size its rounded picture is drawn at (the row's size in the list),
-// for overlays of the same shape (flashes of a row).
+// bottom; ROW_CARD_PICTURE is the size its rounded picture is drawn at (the row's size in the list,
+// for rows 300 tall; a list of other rows gives its own), for overlays of the same shape (flashes).
 inline constexpr glm::ivec2 ROW_CARD_PICTURE{1380, 280};
 inline constexpr float ROW_CARD_RADIUS = 26.0f;
 inline engine::ui::Layout RowCardLayout() { return {.anchor = engine::Anchor::Stretch, .size = {-16.0f, -20.0f}}; }
-engine::Image& RowCard(engine::GameObject& row);
+engine::Image& RowCard(engine::GameObject& row, glm::ivec2 picture = ROW_CARD_PICTURE);
 
 // The cover "Locked" over a row, the card's size: a padlock "Lock" and the caption "Text" under it.
 // It catches every touch, so nothing under it takes a press. Returns the cover's object (shown
