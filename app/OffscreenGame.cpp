@@ -392,6 +392,8 @@ bool OffscreenGame::CloudPanel(bool signIn, std::string& error) {
     }
     RunFor(0.2);
     return true;
+}
+
 void OffscreenGame::ShowMissionsUnderWay() {
     UserDataManager& user = UserDataManager::instance();
     if (!newSave_) return;   // a save of its own (--data-dir) shows as it is

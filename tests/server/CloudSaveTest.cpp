@@ -62,7 +62,7 @@ protected:
     void TearDown() override {
         game.reset();
         services = {};
-        Prefs::Use(store.get());
+        Prefs::Use(gametest::ShippedContent::store.get());
         ServerTest::TearDown();
     }
 
