@@ -212,7 +212,7 @@ public:
     static constexpr char STAGE_LIST[] = "Canvas/StagePopup/Panel/List";
     static constexpr char STAGE_ROWS[] = "Canvas/StagePopup/Panel/List/Content";
 
-    static constexpr double REBIRTH_STALL = 1200.0;     // seconds without a boss won that stall a life
+    static constexpr double REBIRTH_STALL = 900.0;      // seconds without a boss won that stall a life
     static constexpr double REBIRTH_STALL_BELOW_BEST = 3600.0;   // the same below the earlier lives' best
     static constexpr int REBIRTH_MIN_COINS = 10;        // the least a rebirth pays
     static constexpr double REBIRTH_RECHECK = 600.0;    // seconds before asking again after a no

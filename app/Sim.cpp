@@ -71,7 +71,7 @@ Policies (what the autoplay presses, with clicks on the scene's own buttons):
          16 min) before it tries again. The long game: after two lost fights in a row on its highest
          stage, when ten kills there take over a minute, it steps back a stage through the stage
          list for the rest and moves up again when the rest is over; when no boss has fallen for
-         20 min (60 min below the best stage of its earlier lives) and the player info offers at
+         15 min (60 min below the best stage of its earlier lives) and the player info offers at
          least 10 coins, it rebirths ("환생", O.K.)
   farm   the same fights, but it stays on the stage after a win ("다시 도전"), never asking for
          the video
