@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     std::printf("bench_cluster: %d players, %d clients, %d writes and %d reads per client (in %s)\n", o.players, o.clients,
                 o.writesPerClient, o.readsPerClient, dir.c_str());
+    std::fflush(stdout);   // the children started below would print it again
     storagetest::RedisCluster cluster(dir / "cluster");
     if (!cluster.ok()) {
         std::fprintf(stderr, "bench_cluster: %s\n", cluster.error().c_str());
@@ -217,6 +218,7 @@ int main(int argc, char** argv) {
 
     double writeBase = 0, readBase = 0;
     for (int servers : {1, 2, 4}) {
+        std::fflush(stdout);
         std::vector<std::unique_ptr<ServerProcess>> procs;
         for (int s = 0; s < servers; ++s) {
             procs.push_back(StartServer(binary, (dir / ("server" + std::to_string(s))).string(), cluster.url(), ns));

@@ -218,13 +218,12 @@ public:
         return stamp;
     }
 
-    // On a cluster a unique value is held in a key of its own while the write claiming it runs
-    // (for 30 s at most, should the server die meanwhile). A single Redis needs none: its writes
-    // watch every entry they read.
+    // A unique value is held in a key of its own while the write claiming it runs (for 30 s at
+    // most, should the server die meanwhile), so that writes checking the same value on different
+    // buckets meet, and no write has to watch every bucket of the list.
     bool Reserve(std::string_view index, const SortKey& value, std::string_view key) override {
         bool mine = true;
         client_.Run([&](Session& s) {
-            if (!client_.cluster()) return;
             const std::string k = ClaimKey(index, value);
             Reply r = s.RunOne(k, {"SET", k, std::string(key), "NX", "PX", "30000"});
             if (r->type == REDIS_REPLY_STATUS) {
@@ -238,7 +237,6 @@ public:
     }
     void Release(std::string_view index, const SortKey& value, std::string_view key) override {
         client_.Run([&](Session& s) {
-            if (!client_.cluster()) return;
             const std::string k = ClaimKey(index, value);
             s.RunOne(k, Eval("if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('DEL', KEYS[1]) end return 1", {k},
                              {std::string(key)}));
@@ -525,10 +523,12 @@ void Tx::DeleteLeaves(const std::vector<std::string>& paths) {
 void Tx::IndexClearBelow(std::string_view pathView) {
     const std::string path(pathView);
     std::set<std::string> names;
-    for (const std::string& tag : store_.TagsUnder(path)) {
-        std::vector<Reply> r = ReadTag(tag, {RedisStorage::Key(tag, "g")},
-                                       {{"GET", RedisStorage::Key(tag, "g")}, {"SMEMBERS", RedisStorage::Key(tag, "I")}});
-        Saw(RedisStorage::Key(tag, "g"), r[0].get());
+    const std::vector<std::string> tags = store_.TagsUnder(path);
+    for (const std::string& tag : tags) {
+        // The indexes inside one entry change with its leaves: its group's counter covers them.
+        const std::string counter = CounterFor(tag, path, tags.size() == 1);
+        std::vector<Reply> r = ReadTag(tag, {counter}, {{"GET", counter}, {"SMEMBERS", RedisStorage::Key(tag, "I")}});
+        Saw(counter, r[0].get());
         for (std::size_t i = 0; i < r[1]->elements; ++i) names.insert(Text(r[1]->element[i]));
     }
     for (const auto& [name, change] : indexes_) names.insert(name);
@@ -575,17 +575,25 @@ std::vector<std::string> Tx::Range(std::string_view indexView, const IndexRange&
         std::map<std::string, std::vector<std::size_t>> byNode;
         for (std::size_t i : ask) byNode[s_.NodeOf(RedisStorage::Key(parts[i].tag, "g"))].push_back(i);
         for (auto& [node, list] : byNode) {
+            std::vector<std::string> counters;
+            std::vector<std::vector<std::string>> commands;
             for (std::size_t i : list) {
-                Part& p = parts[i];
+                const Part& p = parts[i];
                 std::string from = low, to = high;
                 if (!p.members.empty()) (desc ? to : from) = "(" + p.members.back();
-                std::vector<Reply> r =
-                    ReadTag(p.tag, {RedisStorage::Key(p.tag, "g")}, {store_.ReadScript(1, {RedisStorage::Key(p.tag, "i:" + index), RedisStorage::Key(p.tag, "g")},
-                                         {from, to, desc ? "1" : "0", std::to_string(page)})});
-                const redisReply* a = r[0].get();
+                counters.push_back(RedisStorage::Key(p.tag, "g"));
+                commands.push_back(store_.ReadScript(1, {RedisStorage::Key(p.tag, "i:" + index), counters.back()},
+                                                     {from, to, desc ? "1" : "0", std::to_string(page)}));
+            }
+            // Not watched inside a write: a write reads an index only to check a unique value, and
+            // the reservation (Reserve) holds that value against the others.
+            std::vector<Reply> r = ReadTag(parts[list[0]].tag, writing_ ? std::vector<std::string>{} : counters, std::move(commands));
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                Part& p = parts[list[k]];
+                const redisReply* a = r[k].get();
                 if (a->type != REDIS_REPLY_ARRAY || a->elements < 1) throw StorageError("redis: an unexpected answer to a read");
-                Saw(RedisStorage::Key(p.tag, "g"), a->element[0]);
-                for (std::size_t k = 1; k < a->elements; ++k) p.members.push_back(Text(a->element[k]));
+                Saw(counters[k], a->element[0]);
+                for (std::size_t m = 1; m < a->elements; ++m) p.members.push_back(Text(a->element[m]));
                 p.done = page == 0 || a->elements - 1 < page;
             }
         }
@@ -685,8 +693,8 @@ void Tx::Commit() {
         std::set<int> slots;
         for (const auto& [tag, commands] : byTag) slots.insert(redis::SlotOf(RedisStorage::Key(tag, "g")));
         if (slots.size() > 1)
-            throw StorageError("this write changes entries in " + std::to_string(slots.size()) +
-                               " slots of the cluster; on a cluster a write changes one entry of a sharded list at a time");
+            throw StorageRefusal("this write changes entries in " + std::to_string(slots.size()) +
+                                 " slots of the cluster; on a cluster a write changes one entry of a ranked list at a time");
     }
     const std::string anchor = RedisStorage::Key(byTag.begin()->first, "g");
     std::vector<std::vector<std::string>> commands;
