@@ -4,8 +4,10 @@
 #   make build  build only
 #   make bench  build and run the benchmarks
 #   make bench-crash  the crash harness: 1,000 SIGKILLs of the game on one save (about 20 minutes)
+#   make soak-rebirth  the long game: 48 game hours of the sim held to the rebirth goals (under a minute)
 #   make fuzz   build the fuzz targets (clang, libFuzzer, ASan, UBSan) and run each FUZZ_SECONDS
 #   make test-tsan   the tests in a ThreadSanitizer build
+#   make plot   the sim's timeline (PLOT_HOURS game hours, seed PLOT_SEED) as docs/timeline.png
 # Under CI=true warnings are errors, the optimised build (-O3) is compiled and run once, and the
 # tests also run in an ASan + UBSan build.
 
@@ -15,13 +17,15 @@ ASAN   ?= build-asan
 TSAN   ?= build-tsan
 OPT    ?= build-opt
 FUZZ_SECONDS ?= 60
+PLOT_HOURS ?= 48
+PLOT_SEED ?= 1
 CMAKE_FLAGS ?=
 
 ifeq ($(CI),true)
   CMAKE_FLAGS += -DMYRIAD_WERROR=ON
 endif
 
-.PHONY: deps configure build play test test-asan test-tsan build-opt fuzz bench bench-crash clean
+.PHONY: deps configure build play test test-asan test-tsan build-opt fuzz bench bench-crash soak-rebirth clean
 
 deps:
 	@scripts/deps
@@ -70,8 +74,18 @@ fuzz: deps
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# The sim's csv as a picture (scripts/plot, gnuplot's PNG terminal: no display needed): the stage
+# played, the rebirths and the gold over game time. The csv and the summary stay in the build folder.
+plot: build
+	@$(BUILD)/app/myriad sim --hours $(PLOT_HOURS) --seed $(PLOT_SEED) --csv $(BUILD)/timeline.csv >$(BUILD)/timeline-summary.txt
+	@scripts/plot $(BUILD)/timeline.csv docs/timeline.png \
+	  "Myriad: $(PLOT_HOURS) game hours of the autoplay (myriad sim --hours $(PLOT_HOURS) --seed $(PLOT_SEED))"
+
 bench-crash: build
 	@bench/crash_kills.sh $(BUILD) 1000
+
+soak-rebirth: build
+	@cmake -DMYRIAD=$(BUILD)/app/myriad -DWORK=$(BUILD)/soak-rebirth -DHOURS=48 -P tests/app/SimRebirth.cmake
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(TSAN) $(OPT) build-fuzz

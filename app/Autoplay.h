@@ -188,6 +188,8 @@ public:
     static constexpr char INVENTORY_TABS[] = "Canvas/InventoryPopup/Panel/Tabs";
     static constexpr char ALERT_POPUP[] = "Canvas/AlertPopup";
     static constexpr char ALERT_OK[] = "Canvas/AlertPopup/Panel/Buttons/OkButton";
+    static constexpr char AWAY_POPUP[] = "Canvas/AwayPopup";
+    static constexpr char AWAY_OK[] = "Canvas/AwayPopup/Panel/OkButton";
     static constexpr char GOLD_LABEL[] = "Canvas/Hud/TopBar/Gold";
     static constexpr double MISSIONS_EVERY = 60.0;   // seconds between looks at the mission button
     static constexpr int MISSION_ROUND_LOOKS = 600;  // a round that takes longer is closed
@@ -212,7 +214,7 @@ public:
     static constexpr char STAGE_LIST[] = "Canvas/StagePopup/Panel/List";
     static constexpr char STAGE_ROWS[] = "Canvas/StagePopup/Panel/List/Content";
 
-    static constexpr double REBIRTH_STALL = 1200.0;     // seconds without a boss won that stall a life
+    static constexpr double REBIRTH_STALL = 900.0;      // seconds without a boss won that stall a life
     static constexpr double REBIRTH_STALL_BELOW_BEST = 3600.0;   // the same below the earlier lives' best
     static constexpr int REBIRTH_MIN_COINS = 10;        // the least a rebirth pays
     static constexpr double REBIRTH_RECHECK = 600.0;    // seconds before asking again after a no
@@ -330,6 +332,8 @@ private:
     Control inventoryTabs_{INVENTORY_TABS, {}};
     Control alert_{ALERT_POPUP, {}};
     Control alertOk_{ALERT_OK, {}};
+    Control away_{AWAY_POPUP, {}};
+    Control awayOk_{AWAY_OK, {}};
     Control goldLabel_{GOLD_LABEL, {}};
     ItemStep itemStep_ = ItemStep::Closed;
     double lastItems_ = 0.0;

@@ -11,8 +11,10 @@
 #include "features/EffectManager.h"
 #include "features/mission/MissionManager.h"
 #include "features/upgrade/UpgradeManager.h"
+#include "online/PlayedTime.h"
 #include "player/UserDataManager.h"
 #include "scene/ArtifactPanel.h"
+#include "scene/AwayPanel.h"
 #include "scene/Backgrounds.h"
 #include "scene/BuffButtons.h"
 #include "scene/CameraPiece.h"
@@ -82,6 +84,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     UserDataManager& user = scene.CreateGameObject("UserDataManager").AddComponent<UserDataManager>();
     user.isAutoSave = options.isAutoSave;
     user.saveDelay = options.saveDelay;
+    user.wallClock = services.wallClock;
     BuffManager& buffs = scene.CreateGameObject("BuffManager").AddComponent<BuffManager>();
     buffs.isAutoSave = options.isAutoSave;
     buffs.saveDelay = options.saveDelay;
@@ -92,6 +95,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     game.gamesService = services.gamesService;
     game.cloudSave = services.cloudSave;
     game.databaseClient = services.databaseClient;
+    game.gameObject().AddComponent<PlayedTime>();
     scene.CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
     MissionManager& missions = scene.CreateGameObject("MissionManager").AddComponent<MissionManager>();
     if (auto* table = engine::Resources::Load<engine::TextAsset>(contentpath::MISSION_DB)) missions.missionDB = table->text;
@@ -133,11 +137,12 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
     BuildStagePopup(canvas, ui);
-    BuildOptionPopup(canvas, ui);
+    BuildOptionPopup(canvas, ui, services.gamesService);
     BuildMyInfoPopup(canvas, ui);
     BuildMissionPopup(canvas, ui);
     BuildArtifactPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
+    BuildAway(scene, canvas, user, services.wallClock);
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
     canvas.AddComponent<PopupEscape>().rewardedVideo = services.rewardedVideo;
