@@ -189,6 +189,8 @@ public:
     static constexpr char INVENTORY_TABS[] = "Canvas/InventoryPopup/Panel/Tabs";
     static constexpr char ALERT_POPUP[] = "Canvas/AlertPopup";
     static constexpr char ALERT_OK[] = "Canvas/AlertPopup/Panel/Buttons/OkButton";
+    static constexpr char AWAY_POPUP[] = "Canvas/AwayPopup";
+    static constexpr char AWAY_OK[] = "Canvas/AwayPopup/Panel/OkButton";
     static constexpr char GOLD_LABEL[] = "Canvas/Hud/TopBar/Gold";
     static constexpr double MISSIONS_EVERY = 60.0;   // seconds between looks at the mission button
     static constexpr int MISSION_ROUND_LOOKS = 600;  // a round that takes longer is closed
@@ -331,6 +333,8 @@ private:
     Control inventoryTabs_{INVENTORY_TABS, {}};
     Control alert_{ALERT_POPUP, {}};
     Control alertOk_{ALERT_OK, {}};
+    Control away_{AWAY_POPUP, {}};
+    Control awayOk_{AWAY_OK, {}};
     Control goldLabel_{GOLD_LABEL, {}};
     ItemStep itemStep_ = ItemStep::Closed;
     double lastItems_ = 0.0;

@@ -37,6 +37,7 @@ struct SimOptions {
     bool present = false;    // --present: run the picture and sound work too, as a window would
     std::string saveDelay;   // the periodic save's interval in game seconds ("": the scene's, 10)
     std::string heartbeat;   // a file rewritten every game second with the progress in memory
+    std::string away;        // hours the player was away before the run ("": none)
 };
 
 // Registers the `sim` command and its options (the common --assets, --data-dir and --config belong

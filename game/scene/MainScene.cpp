@@ -13,6 +13,7 @@
 #include "features/upgrade/UpgradeManager.h"
 #include "player/UserDataManager.h"
 #include "scene/ArtifactPanel.h"
+#include "scene/AwayPanel.h"
 #include "scene/Backgrounds.h"
 #include "scene/BuffButtons.h"
 #include "scene/CameraPiece.h"
@@ -82,6 +83,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     UserDataManager& user = scene.CreateGameObject("UserDataManager").AddComponent<UserDataManager>();
     user.isAutoSave = options.isAutoSave;
     user.saveDelay = options.saveDelay;
+    user.wallClock = services.wallClock;
     BuffManager& buffs = scene.CreateGameObject("BuffManager").AddComponent<BuffManager>();
     buffs.isAutoSave = options.isAutoSave;
     buffs.saveDelay = options.saveDelay;
@@ -138,6 +140,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildMissionPopup(canvas, ui);
     BuildArtifactPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
+    BuildAway(scene, canvas, user, services.wallClock);
     BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
     canvas.AddComponent<PopupEscape>().rewardedVideo = services.rewardedVideo;

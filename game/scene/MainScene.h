@@ -15,6 +15,8 @@
 // Objects (roots, in build order):
 //   GameDataBase, UserDataManager, BuffManager, SoundManager (scene/Sound.h), EffectManager,
 //   UIManager, GameManager        the managers, each on its own object of that name
+//   AwayManager                   the time away's payer: made on the run's first build only, it
+//                                 survives stage changes (scene/AwayPanel.h)
 //   the nine environments         GameManager::BG_Envis, inactive until the stage's one is set up
 //   FeverEffect                   the fever look (layer "FEVER_EFFECT"), inactive
 //                                 (both scene/Backgrounds.h)
@@ -23,7 +25,8 @@
 //   Main Camera                   the battle camera, orbiting the character (scene/CameraPiece.h;
 //                                 its TouchArea is the first child of the HUD)
 //   Canvas                        Hud (scene/Hud.h, with the buff corner of scene/BuffButtons.h and the
-//                                 hit-point panels), BossResultPopup, the message popups
+//                                 hit-point panels), BossResultPopup, AwayPopup (scene/AwayPanel.h),
+//                                 the message popups
 //                                 (scene/MessagePopups.h), FadeCurtain, SleepScreen
 #pragma once
 
