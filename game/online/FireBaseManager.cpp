@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/time/MainThread.h"
 
+#include <atomic>
 #include <charconv>
 #include <utility>
 
@@ -18,13 +19,23 @@ OnlineConfig& OnlineConfig::current() {
 
 namespace {
 
+std::atomic<int> inFlight{0};
+
+// A request goes out: its answer is owed to the main thread (OnMainThread pays it).
+void Issue() { inFlight.fetch_add(1, std::memory_order_relaxed); }
+
 // The second half of a request: `finish` runs on the main thread, only while the manager lives.
 // Called on a worker thread: the handle is moved along, never copied there.
 void OnMainThread(engine::Ref<FireBaseManager> self, std::function<void(FireBaseManager&)> finish) {
     engine::MainThread::Post([self = std::move(self), finish = std::move(finish)] {
         if (FireBaseManager* manager = self.get()) finish(*manager);
     });
+    inFlight.fetch_sub(1, std::memory_order_release);
 }
+
+// The server refused the credential the write went with (none, unknown, revoked, or another
+// player's): a sign-in anew mends it.
+bool CredentialRefused(const DatabaseReply& reply) { return reply.status == 401 || reply.status == 403; }
 
 bool ParseInt32(const nlohmann::json& value, int& out) {
     const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
@@ -34,6 +45,19 @@ bool ParseInt32(const nlohmann::json& value, int& out) {
 }
 
 }  // namespace
+
+int FireBaseManager::RequestsInFlight() { return inFlight.load(std::memory_order_acquire); }
+
+std::string FireBaseManager::RegisteredName(const std::string& name) { return protocol::TrimName(name); }
+
+NameIssue FireBaseManager::CheckName(const std::string& name) {
+    const std::string trimmed = protocol::TrimName(name);
+    if (trimmed.empty()) return NameIssue::Empty;
+    const std::string why = protocol::NameProblem(trimmed);
+    if (why.empty()) return NameIssue::None;
+    if (why.find("longer") != std::string::npos) return NameIssue::TooLong;
+    return NameIssue::BadCharacter;
+}
 
 void FireBaseManager::Awake() {
     if (projectID.empty()) projectID = OnlineConfig::current().projectID;
@@ -69,6 +93,7 @@ void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
     }
 
     signIn_ = SignIn::Pending;
+    Issue();
     engine::Ref<FireBaseManager> self = this;
     auto finish = [self = std::move(self)](SignInReply reply) mutable {
         if (reply.cancelled) {
@@ -95,6 +120,7 @@ void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
 }
 
 void FireBaseManager::GetVersion(std::function<void(int)> callBack) {
+    Issue();
     engine::Ref<FireBaseManager> self = this;
     auto finish = [self = std::move(self), callBack = std::move(callBack)](DatabaseReply reply) mutable {
         int version = 0;
@@ -119,22 +145,90 @@ void FireBaseManager::SetScore(int score, int rebirth, std::function<void(bool)>
 }
 
 void FireBaseManager::UpdateScore(int score, int rebirth, std::function<void(bool)> callBack) {
+    nlohmann::json children = nlohmann::json::parse(WriteRow(RankRecord{.score = score, .rebirth = rebirth}));
+    SendWrite(
+        [children = std::move(children)](DatabaseClient& client, const std::string& id, std::function<void(DatabaseReply)> done) {
+            client.Patch(std::string(protocol::kRankPath) + "/" + id, children, std::move(done));
+        },
+        std::move(callBack), true);
+}
+
+void FireBaseManager::SendWrite(Send send, std::function<void(bool)> callBack, bool mayRetry) {
+    Issue();
     engine::Ref<FireBaseManager> self = this;
-    auto finish = [self = std::move(self), callBack = std::move(callBack)](DatabaseReply reply) mutable {
+    const std::string sentAs = userID_;
+    auto finish = [self = std::move(self), send, callBack = std::move(callBack), mayRetry, sentAs](DatabaseReply reply) mutable {
         const bool flag = reply.ok && !reply.cancelled;
-        OnMainThread(std::move(self), [flag, callBack](FireBaseManager&) {
-            if (callBack) callBack(flag);
+        const bool refused = !flag && mayRetry && CredentialRefused(reply);
+        if (refused) engine::Log::Warning("Hosted database: the sign-in was refused ({}); signing in anew", reply.error);
+        OnMainThread(std::move(self), [flag, refused, send = std::move(send), callBack = std::move(callBack),
+                                       sentAs](FireBaseManager& manager) mutable {
+            if (!refused) {
+                if (callBack) callBack(flag);
+                return;
+            }
+            manager.SignInAnew(sentAs, [&manager, send = std::move(send), callBack = std::move(callBack)](bool ok) mutable {
+                if (ok) manager.SendWrite(std::move(send), std::move(callBack), false);
+                else if (callBack) callBack(false);
+            });
         });
     };
     if (!client_ || userID_.empty()) {
         finish(DatabaseReply{.error = "offline"});
         return;
     }
-    client_->Patch("rank/" + userID_, nlohmann::json::parse(WriteRow(RankRecord{.score = score, .rebirth = rebirth})),
-                   std::move(finish));
+    send(*client_, userID_, std::move(finish));
+}
+
+void FireBaseManager::SignInAnew(std::string refusedID, std::function<void(bool)> then) {
+    // Another write already brought a new id: this one goes again under it.
+    if (!refusedID.empty() && userID_ != refusedID && !userID_.empty()) {
+        then(true);
+        return;
+    }
+    waitingForSignIn_.push_back(std::move(then));
+    if (signingInAnew_) return;
+    auto release = [](FireBaseManager& manager, bool ok) {
+        auto waiting = std::move(manager.waitingForSignIn_);
+        manager.waitingForSignIn_.clear();
+        for (auto& w : waiting) w(ok);
+    };
+    if (!client_ || signInsAnew_ >= MAX_SIGN_INS_ANEW) {
+        if (client_) engine::Log::Error("Hosted database: refused after {} sign-ins anew; this run goes on offline", signInsAnew_);
+        release(*this, false);
+        return;
+    }
+    signingInAnew_ = true;
+    ++signInsAnew_;
+    Issue();
+    engine::Ref<FireBaseManager> self = this;
+    client_->SignInAnonymously([self = std::move(self), release](SignInReply reply) mutable {
+        if (!reply.ok && !reply.error.empty()) engine::Log::Error("SignInAnonymouslyAsync encountered an error: {}", reply.error);
+        OnMainThread(std::move(self), [reply = std::move(reply), release](FireBaseManager& manager) {
+            manager.signingInAnew_ = false;
+            const bool ok = reply.ok && !reply.cancelled;
+            if (!ok) {
+                release(manager, false);
+                return;
+            }
+            manager.authUserInfo = reply;
+            manager.userID_ = reply.userId;
+            manager.signIn_ = SignIn::Done;
+            engine::Log::Info("User signed in successfully: {0} ({1})", reply.displayName, reply.userId);
+            if (!manager.onSignedInAnew) {
+                release(manager, true);
+                return;
+            }
+            engine::Ref<FireBaseManager> again = &manager;
+            manager.onSignedInAnew([again, release] {
+                if (FireBaseManager* m = again.get()) release(*m, true);
+            });
+        });
+    });
 }
 
 void FireBaseManager::CheckRegistedName(const std::string& name, std::function<void(int)> callBack) {
+    Issue();
     engine::Ref<FireBaseManager> self = this;
     auto finish = [self = std::move(self), callBack = std::move(callBack)](DatabaseReply reply) mutable {
         const int count = reply.ok && !reply.cancelled ? static_cast<int>(reply.children.size()) : -1;
@@ -157,13 +251,6 @@ void FireBaseManager::RegistName(const std::string& name, std::function<void(boo
 }
 
 void FireBaseManager::RegistNewUser(const std::string& name, std::function<void(bool)> callBack) {
-    engine::Ref<FireBaseManager> self = this;
-    auto finish = [self = std::move(self), callBack = std::move(callBack)](DatabaseReply reply) mutable {
-        const bool flag = reply.ok && !reply.cancelled;
-        OnMainThread(std::move(self), [flag, callBack](FireBaseManager&) {
-            if (callBack) callBack(flag);
-        });
-    };
     const std::string trimmed = protocol::TrimName(name);
     nlohmann::ordered_json entry;
     entry[std::string(protocol::kUsername)] = trimmed;
@@ -172,17 +259,21 @@ void FireBaseManager::RegistNewUser(const std::string& name, std::function<void(
     engine::Log::Info("RegistNewUser  userID {}", userID_);
     if (std::string why = protocol::NameProblem(trimmed); !why.empty()) {
         engine::Log::Warning("RegistNewUser: {}", why);
-        finish(DatabaseReply{.error = why});
+        Issue();
+        OnMainThread(this, [callBack = std::move(callBack)](FireBaseManager&) {
+            if (callBack) callBack(false);
+        });
         return;
     }
-    if (!client_ || userID_.empty()) {
-        finish(DatabaseReply{.error = "offline"});
-        return;
-    }
-    client_->Put(std::string(protocol::kRankPath) + "/" + userID_, entry.dump(), std::move(finish));
+    SendWrite(
+        [text = entry.dump()](DatabaseClient& client, const std::string& id, std::function<void(DatabaseReply)> done) {
+            client.Put(std::string(protocol::kRankPath) + "/" + id, text, std::move(done));
+        },
+        std::move(callBack), true);
 }
 
 void FireBaseManager::GetRank(std::function<void(const RankDictionary&)> callback, int limit) {
+    Issue();
     engine::Ref<FireBaseManager> self = this;
     auto finish = [self = std::move(self), callback = std::move(callback)](DatabaseReply reply) mutable {
         RankDictionary dictionary;

@@ -24,9 +24,14 @@
 #include "scene/MyInfoPanel.h"
 #include "scene/MonsterPiece.h"
 #include "scene/OptionPanel.h"
+#include "scene/RankingPanel.h"
 #include "scene/Sound.h"
 #include "scene/StagePanel.h"
 #include "scene/UpgradePanel.h"
+#include "online/UserNamePopup.h"
+#include "ui/AlertPopup.h"
+#include "ui/LoadingPopup.h"
+#include "ui/NotiPopup.h"
 #include "ui/PopupEscape.h"
 #include "ui/UIManager.h"
 
@@ -121,14 +126,25 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildStageButton(hud, ui);
     BuildOptionButton(hud, ui);
     BuildMyInfoButton(hud, ui);
+    BuildRankButton(hud, ui);
     BuildInventoryPopup(canvas, ui);
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
     BuildStagePopup(canvas, ui);
     BuildOptionPopup(canvas, ui);
     BuildMyInfoPopup(canvas, ui);
+    BuildRankingPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
-    BuildMessagePopups(canvas);
+    MessagePopups messages = BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
+    // Over the fade curtain: the name popup (a first start asks for the name before the battle
+    // shows) and, over it, the messages it and the start-up give (a taken name, the update alert);
+    // the sleep screen stays on top of everything.
+    UserNamePopup& namePopup = BuildUserNamePopup(canvas, ui);
+    namePopup.transform().SetAsLastSibling();
+    messages.loading.transform().SetAsLastSibling();
+    messages.alert.transform().SetAsLastSibling();
+    messages.noti.transform().SetAsLastSibling();
+    if (ui.sleepModeScreen) ui.sleepModeScreen->transform().SetAsLastSibling();
     canvas.AddComponent<PopupEscape>().rewardedVideo = services.rewardedVideo;
 }
