@@ -191,6 +191,7 @@ void Autoplay::Decide(double now) {
         return;
     }
     if (AnswerAlert(now)) return;
+    if (EnterName()) return;
     // The fever button stays lit while the fever runs (presses then do nothing): the fever's look
     // on the battlefield tells the player it is on.
     if (!Shown(feverLook_) && Clickable(fever_)) {
@@ -219,6 +220,7 @@ void Autoplay::Decide(double now) {
         if (Clickable(next_)) Press(next_);
         return;
     }
+    if (VisitRanking(now)) return;
     if (Spend(now)) return;
     if (settings_.policy != AutoplayPolicy::Idle && settings_.useInventory && Items(now)) return;
     if (settings_.policy != AutoplayPolicy::Idle && now >= restUntil_ && Clickable(boss_)) {

@@ -96,8 +96,8 @@ void GameManager::VersionCheck(int version) {
 }
 
 // After a sign-in anew (the kept one was refused: another server, a store set up afresh): the new
-// id goes into the record, and the player's name is registered again under it when it is free
-// there; a name another player holds on this server is asked for again (the name popup, over the
+// id goes into the record, and unless its entry already holds the player's name (the kept sign-in
+// of this player, taken again), the name is registered again under it when it is free there; a name another player holds on this server is asked for again (the name popup, over the
 // battle, which goes on).
 void GameManager::RestoreRankEntry(std::function<void()> resume) {
     if (!UserDataManager::IsCreated()) {
@@ -113,7 +113,18 @@ void GameManager::RestoreRankEntry(std::function<void()> resume) {
         resume();
         return;
     }
-    firebase.CheckRegistedName(name, [name, resume](int count) {
+    firebase.GetOwnEntry([name, resume](std::optional<Rank> entry) {
+        // The sign-in is the player's own from before: their entry holds their name already.
+        if (entry && entry->username == name) {
+            resume();
+            return;
+        }
+        RegisterNameAgain(name, resume);
+    });
+}
+
+void GameManager::RegisterNameAgain(const std::string& name, std::function<void()> resume) {
+    FireBaseManager::instance().CheckRegistedName(name, [name, resume](int count) {
         if (count == 0) {
             FireBaseManager::instance().RegistName(name, [resume](bool ok) {
                 engine::Log::Info("GameManager: the name registered again under the new sign-in: {}", ok ? "yes" : "no");

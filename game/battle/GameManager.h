@@ -84,6 +84,7 @@ protected:
 
     // FireBaseManager::onSignedInAnew of the game: the new id into the record, the name again.
     static void RestoreRankEntry(std::function<void()> resume);
+    static void RegisterNameAgain(const std::string& name, std::function<void()> resume);
 
 private:
     void VersionCheck(int version);

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 OnlineConfig& OnlineConfig::current() {
@@ -47,6 +49,16 @@ bool ParseInt32(const nlohmann::json& value, int& out) {
 }  // namespace
 
 int FireBaseManager::RequestsInFlight() { return inFlight.load(std::memory_order_acquire); }
+
+bool FireBaseManager::WaitForAnswers(double maxSeconds) {
+    if (RequestsInFlight() <= 0) return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+    while (RequestsInFlight() > 0) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
 
 std::string FireBaseManager::RegisteredName(const std::string& name) { return protocol::TrimName(name); }
 
@@ -188,11 +200,23 @@ void FireBaseManager::SignInAnew(std::string refusedID, std::function<void(bool)
     }
     waitingForSignIn_.push_back(std::move(then));
     if (signingInAnew_) return;
-    auto release = [](FireBaseManager& manager, bool ok) {
+    std::function<void(FireBaseManager&, bool)> release = [](FireBaseManager& manager, bool ok) {
         auto waiting = std::move(manager.waitingForSignIn_);
         manager.waitingForSignIn_.clear();
         for (auto& w : waiting) w(ok);
     };
+    // The stored id is not the sign-in the client keeps (a record from elsewhere): the kept one is
+    // this player's own, with their entry and name, so it is taken before anything new is made.
+    if (client_ && !adoptedKept_) {
+        const std::string kept = client_->keptUserId();
+        if (!kept.empty() && kept != refusedID) {
+            adoptedKept_ = true;
+            engine::Log::Warning("Hosted database: the stored id is not the kept sign-in's; taking the kept one");
+            userID_ = kept;
+            AfterSignIn(release);
+            return;
+        }
+    }
     if (!client_ || signInsAnew_ >= MAX_SIGN_INS_ANEW) {
         if (client_) engine::Log::Error("Hosted database: refused after {} sign-ins anew; this run goes on offline", signInsAnew_);
         release(*this, false);
@@ -205,9 +229,9 @@ void FireBaseManager::SignInAnew(std::string refusedID, std::function<void(bool)
     client_->SignInAnonymously([self = std::move(self), release](SignInReply reply) mutable {
         if (!reply.ok && !reply.error.empty()) engine::Log::Error("SignInAnonymouslyAsync encountered an error: {}", reply.error);
         OnMainThread(std::move(self), [reply = std::move(reply), release](FireBaseManager& manager) {
-            manager.signingInAnew_ = false;
             const bool ok = reply.ok && !reply.cancelled;
             if (!ok) {
+                manager.signingInAnew_ = false;
                 release(manager, false);
                 return;
             }
@@ -215,16 +239,47 @@ void FireBaseManager::SignInAnew(std::string refusedID, std::function<void(bool)
             manager.userID_ = reply.userId;
             manager.signIn_ = SignIn::Done;
             engine::Log::Info("User signed in successfully: {0} ({1})", reply.displayName, reply.userId);
-            if (!manager.onSignedInAnew) {
-                release(manager, true);
-                return;
-            }
-            engine::Ref<FireBaseManager> again = &manager;
-            manager.onSignedInAnew([again, release] {
-                if (FireBaseManager* m = again.get()) release(*m, true);
-            });
+            manager.AfterSignIn(release);
         });
     });
+}
+
+void FireBaseManager::AfterSignIn(std::function<void(FireBaseManager&, bool)> release) {
+    signingInAnew_ = false;
+    if (!onSignedInAnew) {
+        release(*this, true);
+        return;
+    }
+    engine::Ref<FireBaseManager> self = this;
+    onSignedInAnew([self, release] {
+        if (FireBaseManager* m = self.get()) release(*m, true);
+    });
+}
+
+void FireBaseManager::GetOwnEntry(std::function<void(std::optional<Rank>)> callBack) {
+    Issue();
+    engine::Ref<FireBaseManager> self = this;
+    auto finish = [self = std::move(self), callBack = std::move(callBack)](DatabaseReply reply) mutable {
+        std::optional<Rank> entry;
+        if (reply.ok && !reply.cancelled && reply.value.is_object()) {
+            Rank rank;
+            const auto& name = reply.value.value(std::string(protocol::kUsername), nlohmann::json());
+            if (name.is_string()) rank.username = name.get<std::string>();
+            int value = 0;
+            if (reply.value.contains(protocol::kScore) && ParseInt32(reply.value[std::string(protocol::kScore)], value)) rank.score = value;
+            if (reply.value.contains(protocol::kRebirth) && ParseInt32(reply.value[std::string(protocol::kRebirth)], value))
+                rank.rebirth = value;
+            entry = std::move(rank);
+        }
+        OnMainThread(std::move(self), [entry = std::move(entry), callBack](FireBaseManager&) {
+            if (callBack) callBack(entry);
+        });
+    };
+    if (!client_ || userID_.empty()) {
+        finish(DatabaseReply{.error = "offline"});
+        return;
+    }
+    client_->Get(std::string(protocol::kRankPath) + "/" + userID_, std::move(finish));
 }
 
 void FireBaseManager::CheckRegistedName(const std::string& name, std::function<void(int)> callBack) {

@@ -23,7 +23,8 @@
 //
 // A write the server refuses for its credential (HTTP 401 or 403: the kept sign-in belongs to another
 // server, or to a store that was set up afresh, or the stored id is not the kept sign-in's) signs
-// in anew and goes on: userID becomes the new sign-in's id, onSignedInAnew (when set) lets the game
+// in anew and goes on (when the client keeps a sign-in of another id than the refused one, that one
+// is the player's own and is taken first, once): userID becomes the new sign-in's id, onSignedInAnew (when set) lets the game
 // take the new id into the record and put the player's entry back under it, and the write is sent
 // once more under the new id. Writes refused meanwhile wait for that one sign-in; a run signs in
 // anew at most MAX_SIGN_INS_ANEW times.
@@ -105,11 +106,17 @@ public:
     void RegistName(const std::string& name, std::function<void(bool)> callBack);
     void RegistNewUser(const std::string& name, std::function<void(bool)> callBack);
     void GetRank(std::function<void(const RankDictionary&)> callback, int limit);
+    // The player's own entry ("rank/<userID>"); nullopt when there is none or the read failed.
+    void GetOwnEntry(std::function<void(std::optional<Rank>)> callBack);
 
     // The name as it would be registered (trimmed) and what, if anything, refuses it.
     static NameIssue CheckName(const std::string& name);
     static std::string RegisteredName(const std::string& name);
     static int RequestsInFlight();
+    // Waits (sleeping, on the calling thread) until RequestsInFlight() is 0 or `maxSeconds` of wall
+    // time have passed; false when it gave up. A run at fixed frames calls it before each frame, so
+    // an answer arrives in the frame after its request whatever the network's speed.
+    static bool WaitForAnswers(double maxSeconds);
 
     // The database location formed from the settings ("" when none is configured).
     std::string DatabaseLocation() const;
@@ -124,11 +131,13 @@ private:
     // the credential signs in anew and sends it once more when `mayRetry`.
     void SendWrite(Send send, std::function<void(bool)> callBack, bool mayRetry);
     void SignInAnew(std::string refusedID, std::function<void(bool)> then);
+    void AfterSignIn(std::function<void(FireBaseManager&, bool)> release);
 
     enum class SignIn { None, Pending, Done, Failed };
     SignIn signIn_ = SignIn::None;
     bool signingInAnew_ = false;
     int signInsAnew_ = 0;
+    bool adoptedKept_ = false;
     std::vector<std::function<void(bool)>> waitingForSignIn_;
     std::string userID_;
     int serverVersion_ = -1;
