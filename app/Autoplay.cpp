@@ -161,7 +161,8 @@ void Autoplay::Decide(double now) {
 
     // What the screen shows: is a boss fight on, has it ended, how.
     const bool open = Shown(result_);
-    if (open && !resultOpen_) {
+    const bool won = open && !resultOpen_;
+    if (won) {
         ++counts_.bossWins;
         resultThisFight_ = true;
         rest_ = FIRST_REST;
@@ -170,12 +171,14 @@ void Autoplay::Decide(double now) {
     resultOpen_ = open;
     const bool fighting = Shown(runAway_);
     if (fighting && !fighting_) resultThisFight_ = open;
-    if (!fighting && fighting_ && !resultThisFight_) {
+    const bool lost = !fighting && fighting_ && !resultThisFight_;
+    if (lost) {
         ++counts_.bossLosses;
         restUntil_ = now + rest_;
         rest_ = std::min(rest_ * 2.0, LONGEST_REST);
     }
     fighting_ = fighting;
+    WatchLife(now, won, lost);
 
     // The first row that applies.
     if (Shown(sleep_)) {
@@ -221,6 +224,7 @@ void Autoplay::Decide(double now) {
         return;
     }
     if (VisitRanking(now)) return;
+    if (settings_.policy == AutoplayPolicy::Boss && Life(now)) return;
     if (Spend(now)) return;
     if (settings_.policy != AutoplayPolicy::Idle && settings_.useInventory && Items(now)) return;
     if (settings_.policy != AutoplayPolicy::Idle && now >= restUntil_ && Clickable(boss_)) {

@@ -70,6 +70,24 @@
 //                      else is open: Hud/RankButton, the ranking awaited (its loading message),
 //                      the player's own rank read off the pinned row, the close control; a refusal
 //                      ("서버 오류.") leaves the popup shut and the next visit comes at its time
+// The long game (the boss policy only; AutoplayLife.cpp), read off the screen like the rest:
+//   the stage          the HUD's stage label tells the stage played; the kill counter ("N / 10",
+//                      then "보스도전") how long ten ordinary kills take there. The highest stage
+//                      open in this life is the one after the last boss it beat (or, at the start,
+//                      the stage it finds itself on).
+//   stepping back      after the second lost boss fight in a row on the highest open stage, when ten
+//                      kills there took longer than SLOW_TEN_KILLS, it opens the stage list
+//                      (Hud/StageButton) and moves ("이동") to the stage before: a monster a level
+//                      lower pays about the same gold per second (gold and hit points grow alike)
+//                      and falls in about half the time, so the rest brings twice the loot.
+//   forward            resting on a stage below the highest open one, as soon as the rest is over
+//                      it moves back up to the highest open stage through the list, for the boss.
+//   rebirth            when the life has stalled, no boss won for REBIRTH_STALL and the last two
+//                      fights lost, it opens the player info (Hud/MyInfoButton) and reads the coins
+//                      a rebirth pays now; "--" (2-10 not beaten in this life) or fewer than
+//                      REBIRTH_MIN_COINS: the popup is closed and the question waits REBIRTH_RECHECK.
+//                      Else "환생" and O.K. on the confirmation: the life starts again at 1-1 with
+//                      the coins, what the game keeps and a faster climb.
 #pragma once
 
 #include "engine/core/GameObject.h"
@@ -122,6 +140,9 @@ struct AutoplayCounts {
     std::int64_t rankingVisits = 0;  // presses of the ranking button
     std::int64_t rankingShown = 0;   // rankings that opened
     std::string lastRank;            // the pinned row's rank as it read ("1위", "순위권밖"), "" before one
+    std::int64_t rebirths = 0;       // rebirths confirmed (the battle started again at 1-1)
+    std::int64_t rebirthCoins = 0;   // the coins those rebirths paid, as the player info showed them
+    std::int64_t stageMoves = 0;     // presses of "이동" in the stage list
 };
 
 class Autoplay {
@@ -178,6 +199,27 @@ public:
     static constexpr double RANKING_FIRST = 120.0;    // game seconds before the first visit of the ranking
     static constexpr double RANKING_EVERY = 1800.0;   // and between visits
     static constexpr double RANKING_PATIENCE = 15.0;  // game seconds to wait for it to open
+    static constexpr char KILL_COUNTER[] = "Canvas/Hud/KillCounter";
+    static constexpr char MYINFO_BUTTON[] = "Canvas/Hud/MyInfoButton";
+    static constexpr char MYINFO_POPUP[] = "Canvas/MyInfoPopup";
+    static constexpr char MYINFO_CLOSE[] = "Canvas/MyInfoPopup/Panel/CloseButton";
+    static constexpr char REBIRTH_COINS[] = "Canvas/MyInfoPopup/Panel/Rebirth/Coin/Value";
+    static constexpr char REBIRTH_BUTTON[] = "Canvas/MyInfoPopup/Panel/Rebirth/RebirthButton";
+    static constexpr char STAGE_BUTTON[] = "Canvas/Hud/StageButton";
+    static constexpr char STAGE_POPUP[] = "Canvas/StagePopup";
+    static constexpr char STAGE_CLOSE[] = "Canvas/StagePopup/Panel/CloseButton";
+    static constexpr char STAGE_AREA[] = "Canvas/StagePopup/Panel/Pager/AreaTitle";
+    static constexpr char STAGE_PREV[] = "Canvas/StagePopup/Panel/Pager/PrevButton";
+    static constexpr char STAGE_NEXT[] = "Canvas/StagePopup/Panel/Pager/NextButton";
+    static constexpr char STAGE_LIST[] = "Canvas/StagePopup/Panel/List";
+    static constexpr char STAGE_ROWS[] = "Canvas/StagePopup/Panel/List/Content";
+
+    static constexpr double REBIRTH_STALL = 1200.0;     // seconds without a boss won that stall a life
+    static constexpr double REBIRTH_STALL_BELOW_BEST = 3600.0;   // the same below the earlier lives' best
+    static constexpr int REBIRTH_MIN_COINS = 10;        // the least a rebirth pays
+    static constexpr double REBIRTH_RECHECK = 600.0;    // seconds before asking again after a no
+    static constexpr double SLOW_TEN_KILLS = 60.0;      // ten kills slower than this: step back
+    static constexpr int STAGE_PICK_LOOKS = 100;        // a visit of the stage list that takes longer is closed
 
     explicit Autoplay(AutoplaySettings settings);
 
@@ -206,6 +248,12 @@ private:
 
     // The stage label reads the last stage.
     bool AtLastStage();
+    // The long game (AutoplayLife.cpp): true when this look pressed something.
+    void WatchLife(double now, bool won, bool lost);
+    bool Life(double now);
+    bool Rebirth(double now);
+    bool PickStage();
+    int StageShown();   // the stage index the HUD's label reads, or -1
     // Spending (AutoplaySpending.cpp): true when this look pressed something.
     bool AnswerAlert(double now);
     bool Spend(double now);
@@ -296,4 +344,37 @@ private:
     double itemBudget_ = 0.0;   // gold the round may still spend on levels
     int mergedAt_ = -1;         // the row merged at the last look (its count is read again first)
     int equipTries_ = 0;        // wheel rolls spent looking for the best row
+
+    // The long game.
+    Control killCounter_{KILL_COUNTER, {}};
+    Control myInfoButton_{MYINFO_BUTTON, {}};
+    Control myInfo_{MYINFO_POPUP, {}};
+    Control myInfoClose_{MYINFO_CLOSE, {}};
+    Control rebirthCoins_{REBIRTH_COINS, {}};
+    Control rebirthButton_{REBIRTH_BUTTON, {}};
+    Control stageButton_{STAGE_BUTTON, {}};
+    Control stagePopup_{STAGE_POPUP, {}};
+    Control stageClose_{STAGE_CLOSE, {}};
+    Control stageArea_{STAGE_AREA, {}};
+    Control stagePrev_{STAGE_PREV, {}};
+    Control stageNext_{STAGE_NEXT, {}};
+    Control stageList_{STAGE_LIST, {}};
+    Control stageRows_{STAGE_ROWS, {}};
+    int stage_ = -1;               // the stage played, as the label read at the last look
+    std::string stageText_;        // that label's text
+    int topOpen_ = -1;             // the highest stage open in this life, as far as it knows
+    int bestBefore_ = -1;          // the highest stage open in the earlier lives it played
+    double stall_ = REBIRTH_STALL;
+    double stallBelowBest_ = REBIRTH_STALL_BELOW_BEST;
+    double lastWin_ = 0.0;         // game time of the last boss won (or of the life's start)
+    int lossesInRow_ = 0;
+    double tenKillsFrom_ = -1.0;   // game time the kill counter read 0 on this stage, or -1
+    double tenKills_ = -1.0;       // seconds the last ten kills on this stage took, or -1
+    double rebirthAskedAt_ = -1.0; // game time "환생" was pressed, until the new life shows
+    int rebirthOffer_ = 0;         // the coins the player info showed then
+    double rebirthNotBefore_ = 0.0;
+    bool myInfoOpened_ = false;    // the player info is open for the rebirth question
+    int stageTarget_ = -1;         // the stage the list is open for, or -1
+    int stageLooks_ = 0;
+    bool stageGoPressed_ = false;  // "이동" pressed: waiting for the reload
 };

@@ -3,10 +3,15 @@
 #include "battle/BossResultPopup.h"
 #include "battle/GameManager.h"
 #include "battle/Monster.h"
+#include "core/GameDataConfig.h"
+#include "battle/PlayerControl.h"
+#include "camera/ThirdPersonCamera.h"
 #include "features/gacha/GachaStorePopup.h"
 #include "online/FireBaseManager.h"
 #include "online/RankingPopup.h"
+#include "features/mission/MissionManager.h"
 #include "player/UserDataManager.h"
+#include "player/UserInfo.h"
 #include "scene/MainScene.h"
 #include "scene/VideoScreen.h"
 #include "ui/Messages.h"
@@ -19,9 +24,11 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiDriver.h"
+#include "engine/store/KeyValueStore.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -45,6 +52,14 @@ constexpr FeaturePopup kFeaturePopups[] = {
     {"ranking", &UIManager::rankPopup, &UIManager::ShowRankPopup},
     {"option", &UIManager::optionPopup, &UIManager::ShowOptionPopup},
 };
+
+// The artifacts `wear` puts on: the phoenix wings and the dragon.
+constexpr int WEAR_WING = 4;
+constexpr int WEAR_PET = 8;
+// Where the camera looks from for them: degrees of yaw from behind the character, and of pitch.
+constexpr float WEAR_YAW = 160.0f;
+constexpr float WEAR_DISTANCE = 6.0f;
+constexpr float WEAR_PITCH = -16.0f;
 
 // Seconds the picture waits after a popup opens, so its tweens have played.
 constexpr double kSettle = 0.6;
@@ -110,12 +125,21 @@ std::unique_ptr<OffscreenGame> OffscreenGame::Start(const OffscreenGameOptions& 
     game->online_ = static_cast<bool>(o.databaseClient);
     game->engine_ = std::make_unique<engine::Engine>(std::move(eo));
 
+    game->newSave_ = !engine::Prefs::HasKey(GameDataConfig::USER_INFO_KEY);
     const PlatformServices& services = game->services_;
     game->engine_->LoadScene([&services](engine::Scene& scene) { BuildMainScene(scene, services, {.isAutoSave = false}); });
     // The scene is built and awake, its start-up not run yet: the record can still be set up.
     const bool standIn = !o.playerName.empty() && !game->online_;
-    if (o.stage || standIn) {
+    if (o.stage || standIn || o.wear) {
         UserDataManager& user = UserDataManager::instance();
+        if (o.wear) {
+            // Bought after a rebirth and worn from the start: the phoenix wings and the dragon.
+            UserInfo& info = user.userInfo();
+            info.rebirthCount = std::max(info.rebirthCount, 1);
+            for (int owned : {WEAR_WING, WEAR_PET}) user.AddBuyedArtifact(owned);
+            user.EquipWing(WEAR_WING);
+            user.EquipPet(WEAR_PET);
+        }
         if (standIn && user.userInfo().userName.empty()) user.userInfo().userName = o.playerName;
         if (o.stage) {
             // A player on a stage has beaten every boss before it: that stage and those before are open.
@@ -123,6 +147,14 @@ std::unique_ptr<OffscreenGame> OffscreenGame::Start(const OffscreenGameOptions& 
             user.SetCurrentStageIndex(*o.stage);  // saves
         }
         else user.SaveData();
+    }
+    if (o.wear) {
+        // Round to the character's left front, where the pet walks and the wings show.
+        game->engine_->Frame();
+        if (ThirdPersonCamera* camera = ThirdPersonCamera::instance()) {
+            camera->AbsRotateCamera(WEAR_YAW, WEAR_PITCH);
+            camera->SetCameraDistance(WEAR_DISTANCE);
+        }
     }
     return game;
 }
@@ -248,10 +280,35 @@ bool OffscreenGame::Open(std::string_view popup, std::string& error) {
         }
         store->TryGacha_11("sword");
         RunFor(0.5);   // with the settle below: eleven placed, the first ones cleared, the last still tinted
+    } else if (popup == "artifact") {
+        if (!ui.artifactPopup) {
+            error = "the artifact popup is not in this build's scene";
+            return false;
+        }
+        // A player after a rebirth, with something of every kind of row: an equipped wing, one
+        // owned, one the coins pay for and one they do not (red); on the pet tab, the same.
+        UserDataManager& user = UserDataManager::instance();
+        UserInfo& info = user.userInfo();
+        if (info.rebirthCount < 1) info.rebirthCount = 1;
+        if (info.buyedArtifacts.empty()) {
+            info.rebirthCoin = std::max(info.rebirthCoin, 45);
+            for (int owned : {1, 2, 5}) user.AddBuyedArtifact(owned);
+            if (user.GetEquipIndex(UserDataManager::EQUIP_KIND::WING) < 0) user.EquipWing(1);
+            if (user.GetEquipIndex(UserDataManager::EQUIP_KIND::PET) < 0) user.EquipPet(5);
+            user.SaveData();
+            if (PlayerControl* player = GameManager::instance().player.get()) {
+                player->ReLoadWing();
+                player->ReLoadPet();
+                player->UpdatePlayerProperty();
+            }
+        }
+        ui.UpdateUI();
+        GameManager::instance().TryShowAtifactor();   // the HUD button's way
     } else if (popup == "video") {
         services_.rewardedVideo->Show("stageClear", nullptr);
         RunFor(1.0);
     } else {
+        if (popup == "mission") ShowMissionsUnderWay();
         for (const FeaturePopup& f : kFeaturePopups) {
             if (popup != f.name) continue;
             if (!(ui.*f.field)) {
@@ -272,6 +329,32 @@ bool OffscreenGame::Open(std::string_view popup, std::string& error) {
     }
     RunFor(kSettle);
     return true;
+}
+
+void OffscreenGame::ShowMissionsUnderWay() {
+    UserDataManager& user = UserDataManager::instance();
+    if (!newSave_) return;   // a save of its own (--data-dir) shows as it is
+    // A player an hour or so in: some missions can be claimed, the others are under way.
+    UserInfo& info = user.userInfo();
+    info.killMonsterCount = 1234;
+    info.garchaCount = 30;
+    info.itemEnchantCount = 12;
+    info.itemUpgradeCount = 7;
+    info.atkLv = 120;
+    info.criMulLv = 35;
+    info.criRateLv = 20;
+    // Levels claimed before, on the first mission of each id.
+    std::vector<std::pair<std::string, int>> levels{{"killMonster", 3}, {"garcha", 1}, {"atklv", 1}};
+    for (const auto& m : MissionManager::instance().missionInfoList) {
+        for (auto it = levels.begin(); it != levels.end(); ++it) {
+            if (m->id != it->first) continue;
+            m->lv = it->second;
+            levels.erase(it);
+            break;
+        }
+    }
+    user.SaveData();
+    MissionManager::instance().SaveData();
 }
 
 bool OffscreenGame::SavePicture(const std::filesystem::path& file, std::string& error) {

@@ -37,6 +37,7 @@ struct OffscreenGameOptions {
     std::string playerName;       // stored in the record when it has no name (empty: left alone)
     std::uint32_t seed = 1;
     bool audio = false;           // open the (dummy) audio device
+    bool wear = false;            // the character wears artifact wings and a pet (owned after a rebirth)
     // The hosted database's client (PlatformServices::databaseClient); none: the game plays offline.
     // Online, every frame first waits for the answers of the requests before it, so a picture shows
     // the same game whatever the network's speed; the stand-in name is then registered through the
@@ -68,6 +69,8 @@ public:
     bool RegisterName(const std::string& name, std::string& error);
     // The stage boss is called and stands ready to fight (at most a few seconds of frames).
     bool ChallengeBoss(std::string& error);
+    // For `--open mission` on a new save: counters and levels of a player some way in.
+    void ShowMissionsUnderWay();
     // Puts up one of Popups() as the game does; false with the reason (an unknown name, a popup this
     // build's scene lacks).
     bool Open(std::string_view popup, std::string& error);
@@ -79,6 +82,7 @@ public:
     static bool IsFeaturePopup(std::string_view name);   // one of the HUD's feature popups
 
 private:
+    bool newSave_ = false;   // the store held no record when the game started
     OffscreenGame() = default;
     bool WaitForMonster(double seconds);
 

@@ -2,6 +2,7 @@
 
 #include "online/FireBaseManager.h"
 #include "online/HttpDatabaseClient.h"
+#include "online/HttpGamesClient.h"
 #include "server/Backend.h"
 
 std::unique_ptr<OnlineServices> OnlineServices::Start(const std::string& sharedServer,
@@ -28,6 +29,9 @@ std::unique_ptr<OnlineServices> OnlineServices::Start(const std::string& sharedS
     }
     OnlineConfig::current() = {.projectID = "myriad", .databaseURLFormat = online->url_};
     online->credential_ = (dataDir / "online-signin.json").string();
+    auto games = HttpGamesClient::Make(online->url_, {.credentialFile = (dataDir / "games-signin.json").string()});
+    online->games_ = games;
+    online->cloud_ = games;
     return online;
 }
 
@@ -39,5 +43,7 @@ DatabaseClientFactory OnlineServices::databaseClient() const {
 
 OnlineServices::~OnlineServices() {
     OnlineConfig::current() = {};
+    games_.reset();   // its requests end before the server they speak to
+    cloud_.reset();
     if (embedded_) embedded_->Stop();
 }

@@ -4,7 +4,7 @@
 #include "core/GameDataConfig.h"
 #include "core/StoredText.h"
 #include "features/BuffManager.h"
-#include "records/MissionInfo.h"
+#include "features/mission/MissionState.h"
 #include "player/StoredRecord.h"
 #include "player/UserDataManager.h"
 
@@ -198,12 +198,10 @@ int CheckSave(const fs::path& dataDir) {
     }
     {
         const StoredEntry entry = ReadStoredEntry(store, GameDataConfig::MISSION_KEY);
-        std::vector<MissionInfo> missions;
-        std::string why;
         if (entry.kind == StoredEntry::Kind::Number) {
             findings.Add("mission state damaged", fmt::format("\"{}\" holds the number {}", GameDataConfig::MISSION_KEY, entry.text));
-        } else if (!storedtext::IsEmptyEntry(entry.text) && !MissionInfo::ListFromJson(entry.text, missions, &why)) {
-            findings.Add("mission state damaged", why);
+        } else if (StoredMissionsRead read = ParseStoredMissions(entry.text); read.status == StoredMissionsRead::Status::Damaged) {
+            findings.Add("mission state damaged", read.why);
         }
     }
 

@@ -1,7 +1,8 @@
 // `myriad check`'s look at the save: the data folder read exactly as the game reads it at start
-// (player/StoredRecord.h for the record, the buff manager's and the missions' own readers for
-// theirs), without changing anything on disk: the store and its journal are copied into a private
-// temporary folder and read there, so even SQLite's shared-memory file is never made in the data
+// (player/StoredRecord.h for the record, the buff manager's reader for its state,
+// features/mission/MissionState.h's ParseStoredMissions for the missions), without changing anything
+// on disk: the store and its journal are copied into a private temporary folder and read there, so
+// even SQLite's shared-memory file is never made in the data
 // folder, and a missing folder or store is reported, not created.
 //
 // It prints `key: value` lines (after the content lines of `myriad check`):

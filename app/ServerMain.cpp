@@ -43,6 +43,17 @@ int main(int argc, char** argv) {
     bool quiet = false;
     app.add_option("--data", settings.dataDir, "the data folder (the store, rules.json, requests.log)")->required();
     app.add_option("--listen", listen, "the address to serve on, HOST:PORT (port 0: any free port)")->capture_default_str();
+    app.add_option("--store", settings.store,
+                   "where the data lives: the SQLite file in the data folder (default), or a Redis or Redis Cluster "
+                   "shared by several servers, redis://HOST:PORT[,HOST:PORT...]");
+    app.add_option("--store-buckets", settings.redisBuckets,
+                   "buckets each ranked list is split into on Redis (the same on every server of one store)")
+        ->capture_default_str()->check(CLI::Range(1, 4096));
+    app.add_option("--store-namespace", settings.redisNamespace,
+                   "the start of every key on Redis (games sharing one Redis each take their own)")
+        ->capture_default_str();
+    app.add_option("--store-timeout", settings.redisTimeoutMs, "milliseconds a request may wait for Redis")
+        ->capture_default_str()->check(CLI::Range(10, 600000));
     app.add_option("--rules", settings.rulesFile, "the rules file (default DATA/rules.json, written from the shipped rules when missing)");
     app.add_option("--max-body", settings.limits.maxBodyBytes, "the largest request body in bytes")->capture_default_str();
     app.add_option("--max-depth", settings.limits.maxJsonDepth, "the deepest nesting of a JSON body")->capture_default_str()->check(CLI::Range(1, 512));

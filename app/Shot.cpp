@@ -135,6 +135,7 @@ CLI::App* AddShotCommand(CLI::App& app, ShotOptions& o) {
     shot->add_option("--height", o.height, "picture height in pixels (default 1080)")->check(CLI::Range(16, 8192));
     shot->add_option("--stage", o.stage, "stage index to play, 0 (1-1) to 79 (8-10)")->check(CLI::Range(0, 79));
     shot->add_flag("--boss", o.boss, "call the stage boss before the picture");
+    shot->add_flag("--wear", o.wear, "the character wears artifact wings and a pet (the phoenix wings and the dragon)");
     shot->add_flag("--verbose", o.verbose, "show the game's log on the console");
     shot->add_option("--server", o.server, "play online against a shared server (http://HOST:PORT); --open ranking and "
                                            "--open name play online against the game's own server without it")
@@ -200,6 +201,7 @@ int Shot(const ShotOptions& o, const std::string& dataDir, const PrepareStartFn&
                                           .stage = o.stage,
                                           .playerName = temporary ? "용사" : "",
                                           .seed = 1,
+                                          .wear = o.wear,
                                           .databaseClient = online ? online->databaseClient() : DatabaseClientFactory()},
                                          error);
         if (!game) {

@@ -1,11 +1,12 @@
 // myriad shot: one picture of the running game, drawn offscreen by the real renderer.
 //
 //   myriad shot --out F.png [--seconds N] [--open POPUP] [--width W --height H] [--stage K] [--boss]
-//               [--verbose]
+//               [--wear] [--verbose]
 //
 // The real main scene runs N game seconds (3 by default) at fixed 1/60 s frames; with --boss the
 // stage boss is then called and fought for 1.5 s; then the popup is put up (OffscreenGame::Popups)
-// and the frame is written as PNG. Without a display the offscreen
+// and the frame is written as PNG. --wear dresses the character in the phoenix wings and the dragon
+// pet from the start, owned after a rebirth (with --data-dir, in that save). Without a display the offscreen
 // video driver needs no X server (SDL_VIDEODRIVER=offscreen and SDL_AUDIODRIVER=dummy are set when
 // unset). The game plays in a temporary data folder, removed afterwards, with a stand-in player name
 // so no name is asked for; only --data-dir points it at a save of the player's (and then --stage
@@ -34,6 +35,7 @@ struct ShotOptions {
     int height = 1080;
     std::optional<int> stage;
     bool boss = false;
+    bool wear = false;      // artifact wings and a pet on the character
     bool verbose = false;   // the game's log on the console (else it is not shown)
     std::string server;     // --server URL: play online against a shared server
 };

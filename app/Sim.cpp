@@ -69,7 +69,11 @@ Policies (what the autoplay presses, with clicks on the scene's own buttons):
   boss   challenges the boss as soon as the boss button takes presses and moves on after a win
          (with --video other than none it first presses the video button); after a lost fight it
          farms ordinary monsters for a rest (1 min, doubling with every loss in a row, at most
-         16 min) before it tries again
+         16 min) before it tries again. The long game: after two lost fights in a row on its highest
+         stage, when ten kills there take over a minute, it steps back a stage through the stage
+         list for the rest and moves up again when the rest is over; when no boss has fallen for
+         20 min (60 min below the best stage of its earlier lives) and the player info offers at
+         least 10 coins, it rebirths ("환생", O.K.)
   farm   the same fights, but it stays on the stage after a win ("다시 도전"), never asking for
          the video
   idle   presses only the fever button and keeps the screen awake
@@ -99,21 +103,24 @@ The summary on stdout, one `key: value` line each, in this order:
   game_seconds wall_seconds speed (game seconds per wall second) frames kills boss_kills stage
   best_stage gold ruby battle_point item_merges item_equips item_levelups item_gold atk_level
   cri_level cri_rate_level upgrade_levels_bought upgrade_gold_spent upgrade_taps upgrade_holds
-  gacha_draws gacha_items rubies_spent alerts_answered online player_name name_tries ranking_visits
-  ranking_shown rank saving failed_writes
+  gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves online player_name
+  name_tries ranking_visits ranking_shown rank saving failed_writes
 kills and boss_kills count the monsters killed during this run (bosses included in kills). stage is
 the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
 them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits. The
 ability levels are the record's; upgrade_levels_bought and upgrade_gold_spent are the levels this run
 bought and what they cost (from the upgrade table); the taps, holds, draws (presses of a draw
-button), gacha items, rubies spent and alerts answered are what the autoplay did.
+button), gacha items, rubies spent and alerts answered are what the autoplay did; rebirths,
+rebirth_coins and stage_moves are its rebirths, the coins they paid (as the player info showed them)
+and its moves through the stage list.
 --csv FILE (FILE "-": to stdout, and the summary to stderr): a header and one row per game minute:
 game_seconds, kills, boss_kills, boss_attempts, boss_losses, stage, stage_index, best_stage, gold,
 ruby, battle_point, fevers, videos, touches (of
 the battlefield), wakes (touches of the sleep screen), item_rounds, item_merges, item_equips,
 item_levelups (presses in the inventory), item_gold (the gold those level-ups cost, as their price
 labels read), atk_level, cri_level, cri_rate_level, upgrade_gold_spent, upgrade_taps, upgrade_holds,
-gacha_items, rubies_spent, alerts; the counts are totals since the start.
+gacha_items, rubies_spent, alerts, rebirths (the record's rebirth count); the counts are totals since
+the start.
 saving is ok, recovered (some writes failed, later ones worked), failing (the last writes failed:
 progress was lost) or read-only (nothing could be saved); failed_writes counts the writes the store
 refused. A progress bar with the wall time left is drawn on stderr when stderr is a terminal. Ctrl-C
@@ -337,6 +344,7 @@ struct Snapshot {
     int battlePoint = 0;
     std::array<int, 3> levels{1, 1, 1};   // attack, critical damage, critical rate
     int garchaCount = 0;
+    int rebirths = 0;
 };
 
 // The gold the ability levels bought in this run cost, from the upgrade table: the price of going
@@ -379,6 +387,7 @@ void TakeSnapshot(Snapshot& s) {
     s.ruby = user.ruby();
     s.levels = {user.atkLv(), user.criLv(), user.criRateLv()};
     s.garchaCount = user.garchaCount();
+    s.rebirths = user.GetRebirthCount();
     if (GameManager::IsCreated() && GameManager::instance().stageStarted()) s.battlePoint = GameManager::instance().GetBattlePoint();
 }
 
@@ -386,17 +395,17 @@ void WriteCsvHeader(std::ostream& csv) {
     csv << "game_seconds,kills,boss_kills,boss_attempts,boss_losses,stage,stage_index,best_stage,gold,ruby,"
            "battle_point,fevers,videos,touches,wakes,item_rounds,item_merges,item_equips,item_levelups,item_gold,"
            "atk_level,cri_level,cri_rate_level,upgrade_gold_spent,upgrade_taps,upgrade_holds,gacha_items,rubies_spent,"
-           "alerts\n";
+           "alerts,rebirths\n";
 }
 
 void WriteCsvRow(std::ostream& csv, std::int64_t frames, const KillTally& tally, const AutoplayCounts& c,
                  const Snapshot& s, const UpgradeSpending& spent) {
-    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{:.0f},{},{},{},{},{},{},{},{},{}\n",
+    csv << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{:.0f},{},{},{},{},{},{},{},{},{},{}\n",
                        frames / FRAMES_PER_SECOND, tally.kills, tally.bossKills, c.bossAttempts, c.bossLosses,
                        StageText(s.stage), s.stage, StageText(s.bestStage), s.gold.ToString(), s.ruby, s.battlePoint,
                        c.fevers, c.videos, c.touches, c.wakes, c.itemRounds, c.itemMerges, c.itemEquips,
                        c.itemLevelUps, c.itemGold, s.levels[0], s.levels[1], s.levels[2], spent.gold.ToString(),
-                       c.upgradeTaps, c.upgradeHolds, c.gachaItems, c.rubiesSpent, c.alerts);
+                       c.upgradeTaps, c.upgradeHolds, c.gachaItems, c.rubiesSpent, c.alerts, s.rebirths);
     csv.flush();
 }
 
@@ -654,6 +663,9 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print(summaryOut, "gacha_items: {}\n", counts.gachaItems);
     fmt::print(summaryOut, "rubies_spent: {}\n", counts.rubiesSpent);
     fmt::print(summaryOut, "alerts_answered: {}\n", counts.alerts);
+    fmt::print(summaryOut, "rebirths: {}\n", counts.rebirths);
+    fmt::print(summaryOut, "rebirth_coins: {}\n", counts.rebirthCoins);
+    fmt::print(summaryOut, "stage_moves: {}\n", counts.stageMoves);
     fmt::print(summaryOut, "online: {}\n", onlineText);
     fmt::print(summaryOut, "player_name: {}\n", playerName.empty() ? "-" : playerName);
     fmt::print(summaryOut, "name_tries: {}\n", counts.nameTries);

@@ -182,6 +182,8 @@ int main(int argc, char** argv) {
             } else {
                 engine::Log::Info("Hosted database: {}{}", online->url(), online->embedded() ? " (the game's own server)" : "");
                 services.databaseClient = online->databaseClient();
+                services.gamesService = online->gamesService();
+                services.cloudSave = online->cloudSave();
             }
             return true;
         };

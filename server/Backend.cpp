@@ -2,13 +2,30 @@
 
 #include "protocol/Protocol.h"
 #include "server/rules/Rules.h"
+#include "server/storage/redis/RedisStorage.h"
 #include "server/storage/sqlite/SqliteStorage.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace server {
+
+bool RedisOptionsFor(const Settings& settings, const rules::Rules& rules, storage::RedisOptions& out, std::string& error) {
+    if (!storage::redis::ParseUrl(settings.store, out.client.seeds, error)) return false;
+    out.client.requestTimeout = std::chrono::milliseconds(settings.redisTimeoutMs);
+    out.buckets = settings.redisBuckets;
+    out.ns = settings.redisNamespace;
+    // The indexed lists of the rules, the saved games by player and the accounts by name spread
+    // over the cluster; sign-in tokens stay in the main slot (a token and its user's list of
+    // tokens change together).
+    out.shardedLists.clear();
+    for (const db::DbPath& list : rules.FixedIndexedLists()) out.shardedLists.push_back(db::StoragePath(list));
+    out.shardedLists.push_back("g/saves");
+    out.shardedLists.push_back("g/accounts");
+    return true;
+}
 
 std::unique_ptr<Backend> Backend::Open(const Settings& settings, std::string& error) {
     namespace fs = std::filesystem;
@@ -49,8 +66,14 @@ std::unique_ptr<Backend> Backend::Open(const Settings& settings, std::string& er
     }
     std::unique_ptr<Backend> b(new Backend());
     try {
-        b->storage_ = storage::OpenSqlite((fs::path(settings.dataDir) / "myriad.db").string(),
-                                          {.syncEveryCommit = settings.syncEveryCommit});
+        if (settings.store.empty()) {
+            b->storage_ = storage::OpenSqlite((fs::path(settings.dataDir) / "myriad.db").string(),
+                                              {.syncEveryCommit = settings.syncEveryCommit});
+        } else {
+            storage::RedisOptions redis;
+            if (!RedisOptionsFor(settings, rules.value, redis, error)) return nullptr;
+            b->storage_ = storage::OpenRedis(std::move(redis));
+        }
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;

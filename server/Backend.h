@@ -2,8 +2,8 @@
 // the games service and the HTTP front. myriad-server runs one; the game can run one inside
 // itself on 127.0.0.1.
 //
-// The data folder holds "myriad.db" (SQLite, WAL), "rules.json" (written from the shipped rules
-// when missing; the operator edits it) and, for myriad-server, "requests.log".
+// The data folder holds "myriad.db" (SQLite, WAL; unless the store is Redis), "rules.json" (written
+// from the shipped rules when missing; the operator edits it) and, for myriad-server, "requests.log".
 #pragma once
 
 #include "server/auth/Auth.h"
@@ -11,6 +11,7 @@
 #include "server/games/Games.h"
 #include "server/http/HttpServer.h"
 #include "server/storage/Storage.h"
+#include "server/storage/redis/RedisStorage.h"
 
 #include <memory>
 #include <optional>
@@ -24,8 +25,17 @@ struct Settings {
     http::Limits limits;
     games::PasswordCost passwordCost;
     bool syncEveryCommit = false;     // wait for the disk on every commit
+    // "" : SQLite in the data folder; "redis://HOST:PORT[,HOST:PORT...]": a single Redis or a
+    // Redis Cluster shared with other servers (the data folder then holds the rules and the log).
+    std::string store;
+    std::string redisNamespace = "myriad";   // the start of every key (several games may share one Redis)
+    int redisBuckets = 16;            // buckets of each sharded list (the same on every server)
+    int redisTimeoutMs = 5000;        // the most one request waits for the store
     http::RequestLog log;             // one line per request (none: not logged)
 };
+
+// The Redis storage's settings for a store URL and the rules (which lists spread over buckets).
+bool RedisOptionsFor(const Settings& settings, const rules::Rules& rules, storage::RedisOptions& out, std::string& error);
 
 class Backend {
 public:

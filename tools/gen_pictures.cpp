@@ -8,7 +8,7 @@
 //   Icons/artifact_pet_01..04.png                   slime, wolf, golem and dragon, 128x128
 //   Icons/buff_{fever,atk,speed,gold}.png           the buff badges, 128x128
 //   Icons/ability_{atk,cri,crirate}.png             the ability badges of the upgrade list, 128x128
-//   Icons/menu_{upgrade,gacha,myinfo,stage,option,rank}.png  the HUD's menu buttons, 128x128
+//   Icons/menu_{upgrade,gacha,myinfo,stage,option,mission,rank}.png  the HUD's menu buttons, 128x128
 //   stage_thumb/{area}-{n}.png                      the 80 stage thumbnails, 256x144
 //
 // Nothing is random and no font is used: the same build writes the same bytes every time, and a test
@@ -1073,6 +1073,27 @@ void DrawRankMenu(Canvas& cv) {
     Sparkle(cv, {26, 30}, 6, Hex(0xfff0a0));
 }
 
+// The missions' button: a parchment scroll of ticked lines on a teal badge, a ruby for the reward.
+void DrawMissionMenu(Canvas& cv) {
+    BuffBadge(cv, Hex(0x1fa89a), Hex(0x03262a));
+    Sdf sheet = RoundRect({60, 66}, {26, 32}, 4);
+    Sdf top = Capsule({30, 36}, {90, 36}, 6);
+    Sdf bottom = Capsule({30, 96}, {90, 96}, 6);
+    Sdf scroll = Union(Union(sheet, top), bottom);
+    cv.Shadow(scroll, {2, 4}, 5, 0.5f);
+    cv.Fill(Grow(scroll, 1.6f), Hex(0x2a1a06));
+    cv.Fill(sheet, Linear({60, 34}, {60, 98}, Hex(0xfff4d8), Hex(0xe0c48a)));
+    for (Sdf roll : {top, bottom}) cv.Fill(roll, Linear({30, 30}, {30, 102}, Hex(0xf0d8a0), Hex(0xb08a48)));
+    for (int i = 0; i < 3; ++i) {
+        const float y = 52 + i * 14.0f;
+        Sdf tick = Polyline({{40, y}, {44, y + 4}, {51, y - 4}}, 1.9f);
+        cv.Fill(tick, Hex(0x1e9a4a));
+        cv.Fill(Capsule({56, y}, {78, y}, 1.6f), Hex(0x8a6a3a));
+    }
+    Gem(cv, {92, 92}, 12, Hex(0xff4a8a));
+    Sparkle(cv, {98, 30}, 7, Hex(0xfff0a0));
+}
+
 // ---------------------------------------------------------------- vector digits
 
 // Each digit is a set of strokes in a 0..10 x 0..16 box (y down), drawn as round-capped lines.
@@ -1531,6 +1552,9 @@ int main(int argc, char** argv) {
         Canvas option(128, 128);
         DrawOptionMenu(option);
         emit("Icons/menu_option", option);
+        Canvas mission(128, 128);
+        DrawMissionMenu(mission);
+        emit("Icons/menu_mission", mission);
     }
     {
         Canvas rank(128, 128);

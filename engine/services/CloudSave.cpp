@@ -8,13 +8,13 @@ namespace engine {
 
 std::string_view ToString(SavedGameStatus status) {
     switch (status) {
-        case SavedGameStatus::Success: return "success";
-        case SavedGameStatus::NotSignedIn: return "not signed in";
-        case SavedGameStatus::NetworkError: return "network error";
-        case SavedGameStatus::Timeout: return "timeout";
-        case SavedGameStatus::InternalError: return "internal error";
+        case SavedGameStatus::Success: return "Success";
+        case SavedGameStatus::TimeoutError: return "TimeoutError";
+        case SavedGameStatus::InternalError: return "InternalError";
+        case SavedGameStatus::AuthenticationError: return "AuthenticationError";
+        case SavedGameStatus::BadInputError: return "BadInputError";
     }
-    return "internal error";
+    return "InternalError";
 }
 
 namespace {
@@ -28,19 +28,19 @@ void Later(std::function<void()> report) {
 
 void OfflineCloudSave::Open(std::string_view name, std::function<void(SavedGameStatus, SavedGame)> done) {
     Later([done = std::move(done), game = SavedGame{.name = std::string(name)}] {
-        if (done) done(SavedGameStatus::NotSignedIn, game);
+        if (done) done(SavedGameStatus::AuthenticationError, game);
     });
 }
 
-void OfflineCloudSave::Commit(const SavedGame& game, std::string, std::function<void(SavedGameStatus, SavedGame)> done) {
+void OfflineCloudSave::Commit(const SavedGame& game, std::string, long long, std::function<void(SavedGameStatus, SavedGame)> done) {
     Later([done = std::move(done), game] {
-        if (done) done(SavedGameStatus::NotSignedIn, game);
+        if (done) done(SavedGameStatus::AuthenticationError, game);
     });
 }
 
 void OfflineCloudSave::Read(const SavedGame&, std::function<void(SavedGameStatus, std::string)> done) {
     Later([done = std::move(done)] {
-        if (done) done(SavedGameStatus::NotSignedIn, std::string());
+        if (done) done(SavedGameStatus::AuthenticationError, std::string());
     });
 }
 

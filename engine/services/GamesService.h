@@ -10,13 +10,36 @@
 //                       once within the call
 //   SignOut()           signs the player out
 //
+// A service that draws no prompt of its own asks through the game's: SetSignInPrompt lends it the
+// game's sign-in popup (the scene does, while its popup lives; nullptr takes it back). The prompt asks
+// for an account's name and password, to sign in to it or to create it; the service never keeps or
+// logs the password, only what the service answers (its session).
+//
 // OfflineGamesService is the service of a build without one: nobody is ever signed in, a sign-in
 // reports false at once, and Activate logs that the service is not part of this build.
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace engine {
+
+// The game's sign-in popup, as a games service sees it. Main thread only.
+class SignInPrompt {
+public:
+    struct Answer {
+        bool createAccount = false;   // make a new account with this name, else sign in to it
+        std::string name;
+        std::string password;
+    };
+    virtual ~SignInPrompt() = default;
+    // Shows the prompt (again), with `problem` in words when the last answer was refused ("" the
+    // first time). `answer` runs once: with the player's answer, or nullopt when they close the prompt.
+    virtual void AskAccount(std::string problem, std::function<void(std::optional<Answer>)> answer) = 0;
+    // The answer worked (or the service gave up): the prompt goes away.
+    virtual void CloseAccountPrompt() = 0;
+};
 
 class GamesService {
 public:
@@ -25,6 +48,9 @@ public:
     virtual bool isSignedIn() const = 0;
     virtual void SignIn(std::function<void(bool)> done) = 0;
     virtual void SignOut() = 0;
+    // The account signed in ("" when nobody is).
+    virtual std::string playerName() const { return {}; }
+    virtual void SetSignInPrompt(SignInPrompt* prompt) { (void)prompt; }
 };
 
 class OfflineGamesService final : public GamesService {

@@ -515,6 +515,53 @@ bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
     return Write(setText_, "writing", key);
 }
 
+bool KeyValueStore::SetStrings(std::span<const TextEntry> entries) {
+    std::lock_guard lock(mutex_);
+    const std::string_view first = entries.empty() ? std::string_view("(none)") : entries.front().key;
+    if (db_ == nullptr) {
+        LogError("writing", first);
+        return false;
+    }
+    for (const TextEntry& e : entries) {
+        if (HasNul(e.key) || HasNul(e.text)) {
+            Log::Error("Key-value store '{}': keys and texts may not hold NUL characters (key '{}'); nothing of the "
+                       "batch was written",
+                       path_, e.key);
+            return false;
+        }
+    }
+    if (entries.empty()) return true;
+    if (readOnly_) {
+        WriteFailed("writing", first, readOnlyReason_.empty() ? "the store is read-only" : readOnlyReason_);
+        return false;
+    }
+    // One transaction for the whole batch: the entries reach the file together at COMMIT, or not at
+    // all. A failed statement may already have ended the transaction (SQLite rolls back on a full
+    // disk); the explicit ROLLBACK covers every other case.
+    auto fail = [&](std::string_view key, std::string reason) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        WriteFailed("writing", key, std::move(reason));
+        return false;
+    };
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(first, Explain(db_, rc, path_));
+    for (const TextEntry& e : entries) {
+        std::string reason;
+        {
+            StatementUse use{setText_};   // reset before a ROLLBACK below
+            BindText(setText_, 1, e.key);
+            BindText(setText_, 2, e.text);
+            rc = sqlite3_step(setText_);
+            if (rc != SQLITE_DONE) reason = Explain(db_, rc, path_);
+        }
+        if (rc != SQLITE_DONE) return fail(e.key, std::move(reason));
+    }
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(first, Explain(db_, rc, path_));
+    writeFailing_ = false;
+    return true;
+}
+
 bool KeyValueStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr) {
@@ -621,6 +668,7 @@ int GetInt(std::string_view key, int defaultValue) { return Store().GetInt(key, 
 bool SetInt(std::string_view key, int value) { return Store().SetInt(key, value); }
 std::string GetString(std::string_view key, std::string_view defaultValue) { return Store().GetString(key, defaultValue); }
 bool SetString(std::string_view key, std::string_view value) { return Store().SetString(key, value); }
+bool SetStrings(std::span<const KeyValueStore::TextEntry> entries) { return Store().SetStrings(entries); }
 bool HasKey(std::string_view key) { return Store().HasKey(key); }
 bool DeleteKey(std::string_view key) { return Store().DeleteKey(key); }
 bool DeleteAll() { return Store().DeleteAll(); }

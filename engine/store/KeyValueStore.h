@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,15 @@ public:
 
     bool SetInt(std::string_view key, int value);
     bool SetString(std::string_view key, std::string_view value);
+    // Several texts in one transaction: every entry is written, or (on any failure, a NUL in a key or
+    // a text, a closed or read-only store) none is and every key keeps what it held. A crash in the
+    // middle leaves the keys as they were before the call. For texts that must never part (a
+    // reward paid and the mark that it was paid). A key named twice ends with its last text.
+    struct TextEntry {
+        std::string_view key;
+        std::string_view text;
+    };
+    bool SetStrings(std::span<const TextEntry> entries);
     // True when the key is gone afterwards (also when it was never there).
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
@@ -157,6 +167,7 @@ int GetInt(std::string_view key, int defaultValue = 0);
 bool SetInt(std::string_view key, int value);
 std::string GetString(std::string_view key, std::string_view defaultValue = {});
 bool SetString(std::string_view key, std::string_view value);
+bool SetStrings(std::span<const KeyValueStore::TextEntry> entries);
 bool HasKey(std::string_view key);
 bool DeleteKey(std::string_view key);
 bool DeleteAll();

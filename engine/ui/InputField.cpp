@@ -174,7 +174,10 @@ void InputField::OnTextComposition(std::string_view utf8) {
 void InputField::UpdateDisplay() {
     if (Label* label = textComponent.get()) {
         label->SetRichText(false);
-        if (composition_.empty()) {
+        if (isPassword) {
+            display_.assign(Utf8Length(text_) + Utf8Length(composition_), '*');
+            label->SetText(display_);
+        } else if (composition_.empty()) {
             label->SetText(text_);
         } else {
             display_.assign(text_, 0, caret_);

@@ -12,6 +12,7 @@
 //   textComponent      the label showing the text (shown as typed: its rich text is switched off,
 //                      so "<color=red>" typed by a player stays those characters)
 //   placeholder        a graphic shown while the text is empty
+//   isPassword         the label shows one '*' per character instead of the text (a password)
 //   isFocused(), caretPosition() (characters), compositionText() (an input method's text being
 //   composed, shown at the caret but not part of text() until committed)
 //   ActivateInputField(), DeactivateInputField()
@@ -35,6 +36,7 @@ public:
     Ref<Label> textComponent;
     Ref<Graphic> placeholder;
     int characterLimit = 0;
+    bool isPassword = false;   // set before the field shows text
     UIEvent<const std::string&> onValueChanged;
     UIEvent<const std::string&> onEndEdit;
     UIEvent<const std::string&> onSubmit;

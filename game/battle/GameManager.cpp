@@ -192,6 +192,14 @@ void GameManager::StageStart() {
     SoundManager::instance().PlayBGM(bgmClip);
 }
 
+void GameManager::TryShowAtifactor() {
+    if (UserDataManager::instance().GetRebirthCount() >= 1) {
+        UIManager::instance().ShowArtifactPopup();
+        return;
+    }
+    QueueAlert("유물 메뉴는 환생후 이용가능합니다.\n환생은 2-10 스테이지 클리어후, \n [내정보]의 \"환생\" 버튼으로 가능합니다.", "알림");
+}
+
 void GameManager::TryBossMob() {
     if (monster && !monster->isBossMob) monster->SpawnMonster(true);
 }

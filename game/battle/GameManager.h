@@ -58,6 +58,9 @@ public:
     void StageSetting(int index);
     void StageStart();
     void TryBossMob();
+    // The HUD's artifact button: the artifact popup after the first rebirth; before it, an alert
+    // that says how to get there.
+    void TryShowAtifactor();
     void RunAwayBoss();
     void NextMonster(const BigInteger& money);
     void GotoStage(int index);

@@ -332,12 +332,10 @@ std::string CheckWings(const std::vector<ItemDB>& rows, const std::vector<Artifa
 
 std::string CheckMissions(const std::vector<MissionInfo>& rows) {
     const std::string_view table = "missionDB";
-    static const std::set<std::string_view> counters{"killMonster", "rebirth",  "garcha", "itemEnchant", "itemUpgrade",
-                                                     "itemMaster",  "atklv",    "crilv",  "crirate"};
     for (size_t i = 0; i < rows.size(); ++i) {
         const MissionInfo& r = rows[i];
         const std::string label = RowLabel(table, i, r);
-        if (!counters.contains(r.id)) return FieldPrefix(label, "id") + Quote(r.id) + " names no counter of the game";
+        if (!MissionInfo::IsKnownCounter(r.id)) return FieldPrefix(label, "id") + Quote(r.id) + " names no counter of the game";
         if (auto e = CheckText(label, "title", r.title); !e.empty()) return e;
         if (r.reward < 0) return FieldPrefix(label, "reward") + std::to_string(r.reward) + " is negative";
         if (r.lv != 0) return FieldPrefix(label, "lv") + std::to_string(r.lv) + " must be 0 (the table is a new player's state)";

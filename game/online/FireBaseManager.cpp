@@ -7,6 +7,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/time/MainThread.h"
+#include "engine/time/Time.h"
 
 #include <atomic>
 #include <charconv>
@@ -23,15 +24,40 @@ namespace {
 
 std::atomic<int> inFlight{0};
 
-// A request goes out: its answer is owed to the main thread (OnMainThread pays it).
-void Issue() { inFlight.fetch_add(1, std::memory_order_relaxed); }
+// A request goes out: its answer is owed to the main thread (OnMainThread pays it), in the frame
+// after this one at the soonest, however fast it comes: a request made in a frame's update and
+// answered before that frame's main-thread phase would otherwise arrive a frame earlier than a
+// slower answer, and a run at fixed frames would play differently with the machine's load.
+struct Pending {
+    engine::Ref<FireBaseManager> self;
+    std::int64_t frame = 0;   // the frame the request went out in
+};
+Pending Issue(FireBaseManager* manager) {
+    inFlight.fetch_add(1, std::memory_order_relaxed);
+    return {engine::Ref<FireBaseManager>(manager), engine::Time::frameCount()};
+}
 
-// The second half of a request: `finish` runs on the main thread, only while the manager lives.
-// Called on a worker thread: the handle is moved along, never copied there.
-void OnMainThread(engine::Ref<FireBaseManager> self, std::function<void(FireBaseManager&)> finish) {
-    engine::MainThread::Post([self = std::move(self), finish = std::move(finish)] {
-        if (FireBaseManager* manager = self.get()) finish(*manager);
-    });
+// Runs `finish` on the main thread, only while the manager lives (in the frame after the request's
+// when the answer came from a worker thread).
+struct Delivery {
+    Pending pending;
+    std::function<void(FireBaseManager&)> finish;
+    void operator()() {
+        if (engine::Time::frameCount() <= pending.frame) {
+            engine::MainThread::Post(std::move(*this));   // the next frame
+            return;
+        }
+        if (FireBaseManager* manager = pending.self.get()) finish(*manager);
+    }
+};
+
+// The second half of a request. Called on a worker thread: the handle is moved along, never
+// copied there.
+void OnMainThread(Pending pending, std::function<void(FireBaseManager&)> finish) {
+    // Answered at once on the main thread (offline, a name refused before sending): the same frame
+    // every time, so nothing to hold back.
+    if (engine::MainThread::IsMainThread()) pending.frame = -1;
+    engine::MainThread::Post(Delivery{std::move(pending), std::move(finish)});
     inFlight.fetch_sub(1, std::memory_order_release);
 }
 
@@ -105,8 +131,7 @@ void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
     }
 
     signIn_ = SignIn::Pending;
-    Issue();
-    engine::Ref<FireBaseManager> self = this;
+    Pending self = Issue(this);
     auto finish = [self = std::move(self)](SignInReply reply) mutable {
         if (reply.cancelled) {
             engine::Log::Error("SignInAnonymouslyAsync was canceled.");
@@ -132,8 +157,7 @@ void FireBaseManager::FireBaseInit(const std::string& customAuthID) {
 }
 
 void FireBaseManager::GetVersion(std::function<void(int)> callBack) {
-    Issue();
-    engine::Ref<FireBaseManager> self = this;
+    Pending self = Issue(this);
     auto finish = [self = std::move(self), callBack = std::move(callBack)](DatabaseReply reply) mutable {
         int version = 0;
         const bool read = reply.ok && !reply.cancelled && ParseInt32(reply.value, version);
@@ -166,8 +190,7 @@ void FireBaseManager::UpdateScore(int score, int rebirth, std::function<void(boo
 }
 
 void FireBaseManager::SendWrite(Send send, std::function<void(bool)> callBack, bool mayRetry) {
-    Issue();
-    engine::Ref<FireBaseManager> self = this;
+    Pending self = Issue(this);
     const std::string sentAs = userID_;
     auto finish = [self = std::move(self), send, callBack = std::move(callBack), mayRetry, sentAs](DatabaseReply reply) mutable {
         const bool flag = reply.ok && !reply.cancelled;
@@ -224,8 +247,7 @@ void FireBaseManager::SignInAnew(std::string refusedID, std::function<void(bool)
     }
     signingInAnew_ = true;
     ++signInsAnew_;
-    Issue();
-    engine::Ref<FireBaseManager> self = this;
+    Pending self = Issue(this);
     client_->SignInAnonymously([self = std::move(self), release](SignInReply reply) mutable {
         if (!reply.ok && !reply.error.empty()) engine::Log::Error("SignInAnonymouslyAsync encountered an error: {}", reply.error);
         OnMainThread(std::move(self), [reply = std::move(reply), release](FireBaseManager& manager) {
@@ -257,8 +279,7 @@ void FireBaseManager::AfterSignIn(std::function<void(FireBaseManager&, bool)> re
 }
 
 void FireBaseManager::GetOwnEntry(std::function<void(std::optional<Rank>)> callBack) {
-    Issue();
-    engine::Ref<FireBaseManager> self = this;
+    Pending self = Issue(this);
     auto finish = [self = std::move(self), callBack = std::move(callBack)](DatabaseReply reply) mutable {
         std::optional<Rank> entry;
         if (reply.ok && !reply.cancelled && reply.value.is_object()) {
@@ -283,8 +304,7 @@ void FireBaseManager::GetOwnEntry(std::function<void(std::optional<Rank>)> callB
 }
 
 void FireBaseManager::CheckRegistedName(const std::string& name, std::function<void(int)> callBack) {
-    Issue();
-    engine::Ref<FireBaseManager> self = this;
+    Pending self = Issue(this);
     auto finish = [self = std::move(self), callBack = std::move(callBack)](DatabaseReply reply) mutable {
         const int count = reply.ok && !reply.cancelled ? static_cast<int>(reply.children.size()) : -1;
         OnMainThread(std::move(self), [count, callBack](FireBaseManager&) {
@@ -314,8 +334,7 @@ void FireBaseManager::RegistNewUser(const std::string& name, std::function<void(
     engine::Log::Info("RegistNewUser  userID {}", userID_);
     if (std::string why = protocol::NameProblem(trimmed); !why.empty()) {
         engine::Log::Warning("RegistNewUser: {}", why);
-        Issue();
-        OnMainThread(this, [callBack = std::move(callBack)](FireBaseManager&) {
+        OnMainThread(Issue(this), [callBack = std::move(callBack)](FireBaseManager&) {
             if (callBack) callBack(false);
         });
         return;
@@ -328,8 +347,7 @@ void FireBaseManager::RegistNewUser(const std::string& name, std::function<void(
 }
 
 void FireBaseManager::GetRank(std::function<void(const RankDictionary&)> callback, int limit) {
-    Issue();
-    engine::Ref<FireBaseManager> self = this;
+    Pending self = Issue(this);
     auto finish = [self = std::move(self), callback = std::move(callback)](DatabaseReply reply) mutable {
         RankDictionary dictionary;
         if (reply.ok && !reply.cancelled) {

@@ -174,7 +174,14 @@ bool UserDataManager::LoadDataFromString(std::string_view str) {
 
 std::string UserDataManager::GetStringData() { return userInfo().ToJson(); }
 
-bool UserDataManager::SaveData() {
+bool UserDataManager::SaveData() { return Save({}, nullptr); }
+
+bool UserDataManager::SaveDataWith(std::span<const engine::KeyValueStore::TextEntry> alongside,
+                                   const std::function<void()>& undo) {
+    return Save(alongside, undo);
+}
+
+bool UserDataManager::Save(std::span<const engine::KeyValueStore::TextEntry> alongside, const std::function<void()>& undo) {
     autoSaveDeltaTime = 0;
     const std::string text = GetStringData();
     if (!inspected_) InspectStore();  // the record came from a text: look at what it replaces first
@@ -182,26 +189,36 @@ bool UserDataManager::SaveData() {
     // The store holds this very text and a readable backup: there is nothing to write. (Writing the
     // backup again would only make it a second copy of the record.) Reading the entries back costs
     // far less than a committed write, and sees a store that was changed behind the record's back.
-    if (text == lastGoodText_ && backupGood_ && pendingDamaged_.empty() && engine::Prefs::HasKey(BACKUP_KEY) &&
-        engine::Prefs::GetString(RECORD_KEY) == text) {
+    if (alongside.empty() && text == lastGoodText_ && backupGood_ && pendingDamaged_.empty() &&
+        engine::Prefs::HasKey(BACKUP_KEY) && engine::Prefs::GetString(RECORD_KEY) == text) {
         return SaveWorked();
     }
+    auto failed = [&] {
+        if (undo) undo();   // before SaveFailed keeps the record that a reload goes on from
+        return SaveFailed();
+    };
 
     while (!pendingDamaged_.empty()) {
         auto key = CopyDamaged(pendingDamaged_.back());
-        if (!key) return SaveFailed();
+        if (!key) return failed();
         engine::Log::Error("UserDataManager: the unreadable record is now kept under \"{}\"", *key);
         pendingDamaged_.pop_back();
     }
+    // The backup, the record and what goes with it, in one transaction.
+    std::vector<engine::KeyValueStore::TextEntry> batch;
+    batch.reserve(2 + alongside.size());
     if (!lastGoodText_.empty()) {
-        if (engine::Prefs::SetString(BACKUP_KEY, lastGoodText_)) backupGood_ = true;
+        batch.push_back({BACKUP_KEY, lastGoodText_});
     } else if (!backupGood_) {
-        backupGood_ = engine::Prefs::SetString(BACKUP_KEY, text);
+        batch.push_back({BACKUP_KEY, text});
     }
-    if (!engine::Prefs::SetString(RECORD_KEY, text)) {
+    batch.push_back({RECORD_KEY, text});
+    batch.insert(batch.end(), alongside.begin(), alongside.end());
+    if (!engine::Prefs::SetStrings(batch)) {
         engine::Log::Error("UserDataManager: the record could not be saved under \"{}\"", RECORD_KEY);
-        return SaveFailed();
+        return failed();
     }
+    backupGood_ = true;
     lastGoodText_ = text;
     return SaveWorked();
 }
@@ -494,7 +511,19 @@ int UserDataManager::GetMasterItemCount() {
 
 // ------------------------------------------------------------------ artifacts and rebirth
 
-void UserDataManager::AddBuyedArtifact(int index) { userInfo().buyedArtifacts.push_back(index); }
+void UserDataManager::AddBuyedArtifact(int index) {
+    if (!CheckHasArtifact(index)) userInfo().buyedArtifacts.push_back(index);
+}
+
+bool UserDataManager::BuyArtifact(int index, int cost) {
+    UserInfo& info = userInfo();
+    if (CheckHasArtifact(index) || cost < 0 || info.rebirthCoin < cost) return false;
+    info.rebirthCoin -= cost;
+    info.buyedArtifacts.push_back(index);
+    SaveData();
+    UIManager::instance().UpdateUI();
+    return true;
+}
 
 bool UserDataManager::CheckHasArtifact(int index) {
     const auto& owned = userInfo().buyedArtifacts;

@@ -10,8 +10,8 @@
 //     both keys;
 //   - the game goes on from the backup "UserInfoKey.backup" when that reads, else from a new record
 //     (an unreadable backup is copied away the same way).
-// Every successful SaveData first writes the backup from the text that was stored before it (the
-// last good record), then the new text. The backup is thus one save behind the record: if a new
+// Every successful SaveData writes the backup from the text that was stored before it (the last
+// good record) and the new text, in one transaction of the store. The backup is thus one save behind the record: if a new
 // text turns out bad (a faulty write, a damaged file, a wrong record written by a bug), the backup
 // still holds the last good one, which a copy of the same text would not. The very first save
 // (nothing good was stored yet) backs up its own text, unless a readable backup is already there.
@@ -30,6 +30,10 @@
 #include "core/SingletonMono.h"
 #include "player/UserInfo.h"
 
+#include "engine/store/KeyValueStore.h"
+
+#include <functional>
+#include <span>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +70,12 @@ public:
     // (again every SAVE_NOTICE_DELAY s while saves keep failing), and the save is tried again every
     // SAVE_RETRY_DELAY s until it works, periodic saves on or off.
     bool SaveData();
+    // SaveData with more: the texts `alongside` (another manager's state that must never part from
+    // the record, as a mission's level from the rubies its claim paid) go into the same transaction
+    // of the store as the record and its backup. All of it is stored or none. When the store refuses,
+    // `undo` runs first (the caller takes back what it changed, in the record and in its own state),
+    // then the failure goes as SaveData's; the retries store the record as it is after `undo`.
+    bool SaveDataWith(std::span<const engine::KeyValueStore::TextEntry> alongside, const std::function<void()>& undo);
     static constexpr float SAVE_RETRY_DELAY = 1;
     static constexpr float SAVE_NOTICE_DELAY = 60;
     // Saves that failed since the manager was made, and whether the last one did.
@@ -154,8 +164,12 @@ public:
 
     // --- artifacts -------------------------------------------------------------------------------
 
-    void AddBuyedArtifact(int index);
+    void AddBuyedArtifact(int index);        // no save; an artifact owned already is not added twice
     bool CheckHasArtifact(int index);
+    // Buys an artifact for `cost` rebirth coins: false, and nothing changes, when it is owned
+    // already, the price is negative or the coins are fewer; otherwise the coins are spent and the
+    // artifact owned, saved together in one write, and the HUD refreshed.
+    bool BuyArtifact(int index, int cost);
 
     // --- rebirth ---------------------------------------------------------------------------------
 
@@ -178,6 +192,7 @@ private:
     // Makes the new player's record: 55 hidden entries of the items 2 to 59 (not 16, 31, 46).
     void NewRecord();
     BigInteger EquipMul(int itemIndex, std::string_view ability);
+    bool Save(std::span<const engine::KeyValueStore::TextEntry> alongside, const std::function<void()>& undo);
     bool SaveFailed();
     bool SaveWorked();
 

@@ -23,6 +23,16 @@ struct MissionInfo {
     // ignored). On a text that is not that form, returns false, fills `error` and leaves `missions`.
     static bool ListFromJson(std::string_view text, std::vector<MissionInfo>& missions, std::string* error = nullptr);
 
+    // The counters a mission may read (the "id"): "killMonster", "rebirth", "garcha", "itemEnchant",
+    // "itemUpgrade", "itemMaster", "atklv", "crilv", "crirate".
+    static constexpr std::string_view COUNTERS[] = {"killMonster", "rebirth", "garcha", "itemEnchant", "itemUpgrade",
+                                                   "itemMaster",  "atklv",   "crilv",  "crirate"};
+    static bool IsKnownCounter(std::string_view id) {
+        for (std::string_view c : COUNTERS)
+            if (c == id) return true;
+        return false;
+    }
+
     static constexpr auto Fields() {
         return std::make_tuple(Field("id", &MissionInfo::id), Field("title", &MissionInfo::title),
                                Field("reward", &MissionInfo::reward), Field("lv", &MissionInfo::lv),

@@ -49,11 +49,7 @@ engine::Template InvenCellTemplate() {
         ui::Apply(*engine::RectTransform::Of(go), {.anchor = Anchor::Stretch, .size = {0.0f, 0.0f}});
         InvenItemCellView& cell = go.AddComponent<InvenItemCellView>();
 
-        engine::Image& back = ui::MakeImage(go, "Back", {.anchor = Anchor::Stretch, .size = {-16.0f, -20.0f}}, palette::RowBack);
-        back.raycastTarget = false;
-        // Laid out at the cell's own size when it is placed; the rounded picture is drawn at the size
-        // a row has in the list.
-        back.SetSprite(ui::RoundedRect({1380, 280}, 26.0f, 0.12f));
+        kit::RowCard(go);
 
         // The icon block, left.
         engine::GameObject& iconBlock = ui::MakeRect(go, "Icon", {.anchor = Anchor::Left, .pos = {34.0f, 0.0f},
@@ -129,9 +125,9 @@ engine::Template InvenCellTemplate() {
 
         // The flashes of a level-up, over the row; then the cover of a kind never obtained.
         auto flash = [&](const char* name, Color color) -> LevelUpEffect& {
-            engine::Image& image = ui::MakeImage(go, name, {.anchor = Anchor::Stretch, .size = {-16.0f, -20.0f}}, color);
+            engine::Image& image = ui::MakeImage(go, name, kit::RowCardLayout(), color);
             image.raycastTarget = false;
-            image.SetSprite(ui::RoundedRect({1380, 280}, 26.0f));
+            image.SetSprite(ui::RoundedRect(kit::ROW_CARD_PICTURE, kit::ROW_CARD_RADIUS));
             LevelUpEffect& effect = image.gameObject().AddComponent<LevelUpEffect>();
             effect.image = &image;
             image.gameObject().SetActive(false);
@@ -139,26 +135,7 @@ engine::Template InvenCellTemplate() {
         };
         cell.successEffect = &flash("SuccessFlash", palette::SuccessFlash);
         cell.failEffect = &flash("FailFlash", palette::FailFlash);
-        engine::Image& locked = ui::MakeImage(go, "Locked", {.anchor = Anchor::Stretch, .size = {-16.0f, -20.0f}},
-                                              palette::LockedCover);
-        locked.SetSprite(ui::RoundedRect({1380, 280}, 26.0f));
-        locked.raycastTarget = true;   // nothing under the cover takes a press
-        // A padlock: a ring, its lower half hidden by the body.
-        engine::GameObject& lock = ui::MakeRect(locked.gameObject(), "Lock", {.anchor = Anchor::Center, .pos = {0.0f, 34.0f},
-                                                                              .size = {64.0f, 76.0f}});
-        engine::Image& ring = ui::MakeImage(lock, "Ring", {.anchor = Anchor::Top, .size = {48.0f, 48.0f}}, palette::Muted);
-        ring.raycastTarget = false;
-        ring.SetSprite(ui::Disc(48));
-        engine::Image& hole = ui::MakeImage(ring.gameObject(), "Hole", {.anchor = Anchor::Center, .size = {28.0f, 28.0f}},
-                                            palette::LockHole);
-        hole.raycastTarget = false;
-        hole.SetSprite(ui::Disc(28));
-        engine::Image& body = ui::MakeImage(lock, "Body", {.anchor = Anchor::Bottom, .size = {64.0f, 46.0f}}, palette::Muted);
-        body.raycastTarget = false;
-        body.SetSprite(ui::RoundedRect({64, 46}, 10.0f, 0.2f));
-        Caption(locked.gameObject(), "Text", {.anchor = Anchor::Center, .pos = {0.0f, -40.0f}, .size = {900.0f, 50.0f}},
-                "아직 획득하지 못한 아이템", 34.0f, palette::Muted, engine::TextAlign::MiddleCenter);
-        cell.unlockSpr = &locked.gameObject();
+        cell.unlockSpr = &kit::RowLock(go, "아직 획득하지 못한 아이템");
 
         // The bindings.
         engine::Ref<InvenItemCellView> ref = &cell;

@@ -9,8 +9,10 @@
 #include "data/GameDataBase.h"
 #include "features/BuffManager.h"
 #include "features/EffectManager.h"
+#include "features/mission/MissionManager.h"
 #include "features/upgrade/UpgradeManager.h"
 #include "player/UserDataManager.h"
+#include "scene/ArtifactPanel.h"
 #include "scene/Backgrounds.h"
 #include "scene/BuffButtons.h"
 #include "scene/CameraPiece.h"
@@ -20,6 +22,7 @@
 #include "scene/Hud.h"
 #include "scene/InventoryPanel.h"
 #include "scene/MenuButtons.h"
+#include "scene/MissionPanel.h"
 #include "scene/MessagePopups.h"
 #include "scene/MyInfoPanel.h"
 #include "scene/MonsterPiece.h"
@@ -95,6 +98,9 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     game.cloudSave = services.cloudSave;
     game.databaseClient = services.databaseClient;
     scene.CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
+    MissionManager& missions = scene.CreateGameObject("MissionManager").AddComponent<MissionManager>();
+    if (auto* table = engine::Resources::Load<engine::TextAsset>(contentpath::MISSION_DB)) missions.missionDB = table->text;
+    missions.isAutoSave = options.isAutoSave;
 
     // The battlefield (the camera follows the character: below, once both exist).
     for (engine::GameObject* env : BuildBackgrounds(scene)) game.BG_Envis.emplace_back(env);
@@ -127,6 +133,8 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildOptionButton(hud, ui);
     BuildMyInfoButton(hud, ui);
     BuildRankButton(hud, ui);
+    BuildMissionButton(hud, ui);
+    BuildArtifactButton(hud, ui);
     BuildInventoryPopup(canvas, ui);
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
@@ -134,6 +142,8 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildOptionPopup(canvas, ui);
     BuildMyInfoPopup(canvas, ui);
     BuildRankingPopup(canvas, ui);
+    BuildMissionPopup(canvas, ui);
+    BuildArtifactPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
     MessagePopups messages = BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);

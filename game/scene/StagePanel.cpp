@@ -33,9 +33,7 @@ engine::Template StageCellTemplate() {
         ui::Apply(*engine::RectTransform::Of(go), kit::Fill());
         StageCellView& cell = go.AddComponent<StageCellView>();
 
-        engine::Image& back = ui::MakeImage(go, "Back", {.anchor = Anchor::Stretch, .size = {-16.0f, -20.0f}}, palette::RowBack);
-        back.raycastTarget = false;
-        back.SetSprite(ui::RoundedRect({1380, 280}, 26.0f, 0.12f));
+        kit::RowCard(go);
 
         // The thumbnail, left, in a dark frame (16:9, as the pictures are drawn).
         engine::Image& frame = ui::MakeImage(go, "ThumbFrame", {.anchor = Anchor::Left, .pos = {30.0f, 0.0f},
@@ -64,25 +62,7 @@ engine::Template StageCellTemplate() {
                                                                 .rim = false, .textShade = kit::Shade::None});
 
         // The cover of a stage not yet open: it takes every touch over the row.
-        engine::Image& locked = ui::MakeImage(go, "Locked", {.anchor = Anchor::Stretch, .size = {-16.0f, -20.0f}},
-                                              palette::LockedCover);
-        locked.SetSprite(ui::RoundedRect({1380, 280}, 26.0f));
-        locked.raycastTarget = true;
-        engine::GameObject& lock = ui::MakeRect(locked.gameObject(), "Lock", {.anchor = Anchor::Center, .pos = {0.0f, 34.0f},
-                                                                              .size = {64.0f, 76.0f}});
-        engine::Image& ring = ui::MakeImage(lock, "Ring", {.anchor = Anchor::Top, .size = {48.0f, 48.0f}}, palette::Muted);
-        ring.raycastTarget = false;
-        ring.SetSprite(ui::Disc(48));
-        engine::Image& hole = ui::MakeImage(ring.gameObject(), "Hole", {.anchor = Anchor::Center, .size = {28.0f, 28.0f}},
-                                            palette::LockHole);
-        hole.raycastTarget = false;
-        hole.SetSprite(ui::Disc(28));
-        engine::Image& body = ui::MakeImage(lock, "Body", {.anchor = Anchor::Bottom, .size = {64.0f, 46.0f}}, palette::Muted);
-        body.raycastTarget = false;
-        body.SetSprite(ui::RoundedRect({64, 46}, 10.0f, 0.2f));
-        kit::Text(locked.gameObject(), "Text", {.anchor = Anchor::Center, .pos = {0.0f, -40.0f}, .size = {1000.0f, 50.0f}},
-                  "앞 스테이지의 보스를 물리치면 열립니다", OnPanel(34.0f, palette::Muted, engine::TextAlign::MiddleCenter));
-        cell.lockMask = &locked.gameObject();
+        cell.lockMask = &kit::RowLock(go, "앞 스테이지의 보스를 물리치면 열립니다");
 
         engine::Ref<StageCellView> ref = &cell;
         goButton.onClick = [ref] {

@@ -60,7 +60,17 @@ std::string TokenStore::Issue(const std::string& uid) {
 
 std::optional<std::string> TokenStore::UserOf(std::string_view token) {
     if (!PlausibleToken(token)) return std::nullopt;
-    const std::string path = space_ + "/tokens/" + TokenHash(token);
+    const std::string hash = TokenHash(token);
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(rememberedMutex_);
+        auto it = remembered_.find(hash);
+        if (it != remembered_.end()) {
+            if (it->second.until > now) return it->second.uid;
+            remembered_.erase(it);
+        }
+    }
+    const std::string path = space_ + "/tokens/" + hash;
     std::optional<std::string> uid;
     storage_.Read([&](storage::Reader& r) {
         for (const storage::Leaf& leaf : r.Subtree(path)) {
@@ -69,6 +79,11 @@ std::optional<std::string> TokenStore::UserOf(std::string_view token) {
             if (v.is_string()) uid = v.get<std::string>();
         }
     });
+    if (uid) {
+        std::lock_guard lock(rememberedMutex_);
+        if (remembered_.size() >= 100000) remembered_.clear();
+        remembered_[hash] = Remembered{*uid, now + kRemembered};
+    }
     return uid;
 }
 
@@ -84,6 +99,11 @@ std::size_t TokenStore::Revoke(const std::string& uid) {
         }
         w.DeleteSubtree(mine);
     });
+    std::lock_guard lock(rememberedMutex_);
+    for (auto it = remembered_.begin(); it != remembered_.end();) {
+        if (it->second.uid == uid) it = remembered_.erase(it);
+        else ++it;
+    }
     return count;
 }
 

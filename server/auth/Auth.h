@@ -5,9 +5,12 @@
 
 #include "server/storage/Storage.h"
 
+#include <chrono>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace server::auth {
 
@@ -28,14 +31,24 @@ public:
 
     // A new token for `uid`.
     std::string Issue(const std::string& uid);
-    // The user a token belongs to; none for an unknown or revoked token.
+    // The user a token belongs to; none for an unknown or revoked token. A token found is kept in
+    // memory for `kRemembered` (every request of a player carries it): a revocation through this
+    // store forgets it at once, one by another process on the same store (`admin revoke`) takes
+    // effect within that time.
     std::optional<std::string> UserOf(std::string_view token);
+    static constexpr std::chrono::seconds kRemembered{2};
     // Revokes every token of `uid`; returns how many there were.
     std::size_t Revoke(const std::string& uid);
 
 private:
+    struct Remembered {
+        std::string uid;
+        std::chrono::steady_clock::time_point until;
+    };
     storage::Storage& storage_;
     std::string space_;
+    std::mutex rememberedMutex_;
+    std::unordered_map<std::string, Remembered> remembered_;   // by token hash
 };
 
 class AuthService {

@@ -163,14 +163,17 @@ Result<std::string> Database::Ordered(const DbPath& path, const Query& query) {
         return Result<std::string>::Fail(400, "Index not defined, add \".indexOn\": \"" + *query.orderBy +
                                                   "\", for path \"/" + path.Text() + "\", to the rules");
     const std::string cacheKey = path.Text() + "?" + query.Canonical();
+    const std::string index = IndexName(path, *query.orderBy);
     std::atomic<std::uint64_t>& generation = Generation(path);
     // A result computed after this read arrived holds every write finished before it: readers
-    // waiting together share one computation, however often the writes replace it.
+    // waiting together share one computation, however often the writes replace it. On a shared
+    // store the writes of other servers count too: the result is kept while the stamp stays.
     const std::uint64_t arrived = generation.load();
+    const std::optional<std::string> stamp = storage_.Stamp(index);
     auto lookup = [&]() -> std::shared_ptr<const std::string> {
         std::lock_guard lock(cacheMutex_);
         auto it = cache_.find(cacheKey);
-        if (it != cache_.end() && it->second.generation >= arrived) return it->second.text;
+        if (it != cache_.end() && it->second.generation >= arrived && it->second.stamp == stamp) return it->second.text;
         return nullptr;
     };
     if (auto hit = lookup()) return {*hit, std::nullopt};
@@ -190,12 +193,16 @@ Result<std::string> Database::Ordered(const DbPath& path, const Query& query) {
     }
     // The members in the order of the read, written out one by one.
     std::string out = "{";
-    const std::string index = IndexName(path, *query.orderBy);
     storage_.Read([&](storage::Reader& r) {
         out.resize(1);
-        for (const std::string& key : r.Range(index, range)) {
-            const std::string base = StoragePath(path.Child(key));
-            const nlohmann::json entry = Build(r.Subtree(base), base);
+        const std::vector<std::string> keys = r.Range(index, range);
+        std::vector<std::string> bases;
+        bases.reserve(keys.size());
+        for (const std::string& key : keys) bases.push_back(StoragePath(path.Child(key)));
+        const std::vector<std::vector<storage::Leaf>> entries = r.Subtrees(bases);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const std::string& key = keys[i];
+            const nlohmann::json entry = Build(entries[i], bases[i]);
             if (entry.is_null()) continue;
             if (out.size() > 1) out += ',';
             out += nlohmann::json(key).dump();
@@ -209,7 +216,7 @@ Result<std::string> Database::Ordered(const DbPath& path, const Query& query) {
         std::lock_guard lock(cacheMutex_);
         if (cache_.size() > 256) cache_.clear();
         auto& slot = cache_[cacheKey];
-        if (!slot.text || slot.generation <= seen) slot = Cached{seen, text};
+        if (!slot.text || slot.generation <= seen || slot.stamp != stamp) slot = Cached{seen, text, stamp};
     }
     return {*text, std::nullopt};
 }
@@ -397,6 +404,29 @@ Result<std::string> Database::Write(const DbPath& at, std::vector<Location> loca
         if (checkRules) {
             if (auto why = rules_.Validate(l.path, *l.value, claims)) return R::Fail(400, *why);
         }
+    }
+    // The unique values claimed are held for the write while it runs (on a store that needs it).
+    struct Reservations {
+        storage::Storage& store;
+        std::vector<std::pair<std::string, storage::SortKey>> held;
+        std::vector<std::string> entries;
+        ~Reservations() {
+            for (std::size_t i = 0; i < held.size(); ++i) {
+                try {
+                    store.Release(held[i].first, held[i].second, entries[i]);
+                } catch (...) {
+                    // a reservation that cannot be let go of runs out by itself
+                }
+            }
+        }
+    } reservations{storage_, {}, {}};
+    for (const rules::UniqueClaim& claim : claims) {
+        const std::string index = IndexName(claim.list, claim.child);
+        const storage::SortKey value = SortKeyOf(claim.value);
+        if (!storage_.Reserve(index, value, claim.entry))
+            return R::Fail(409, "\"" + claim.child + "\" is already taken by another entry");
+        reservations.held.emplace_back(index, value);
+        reservations.entries.push_back(claim.entry);
     }
     // Every place lies inside one entry of one indexed list (a score write): the entry is read once,
     // and only the leaves and index entries that change are written.

@@ -2,7 +2,8 @@
 // kept as leaves in the storage (below the prefix "d"); the lists the rules index keep one index
 // entry per child, so an ordered read walks an index instead of the list. The result of an ordered
 // read is kept ready until the next write below the same top-level key (the rank list is read far
-// more often than it changes).
+// more often than it changes); on a store other servers write too, until the store's stamp of the
+// list's index changes).
 #pragma once
 
 #include "server/db/Request.h"
@@ -62,6 +63,7 @@ private:
     struct Cached {
         std::uint64_t generation;
         std::shared_ptr<const std::string> text;
+        std::optional<std::string> stamp;   // a store shared with other servers: its stamp then
     };
     std::mutex cacheMutex_;
     std::mutex computeMutex_;

@@ -430,6 +430,10 @@ private:
     void Handle(const httplib::Request& req, httplib::Response& res) {
         try {
             Dispatch(req, res);
+        } catch (const storage::StorageError& e) {
+            // The store is down or too slow: the request failed, the server serves on.
+            if (log_) log_(std::string("store: ") + e.what());
+            Reply(res, 503, JsonError("the store is unavailable; try again shortly"));
         } catch (const std::exception& e) {
             if (log_) log_(std::string("error: ") + e.what());
             Reply(res, 500, JsonError("internal error"));

@@ -332,6 +332,27 @@ void Rules::ForEachIndexedList(
     WalkIndexed(node, where, value, visit);
 }
 
+namespace {
+
+void CollectFixedLists(const Node* node, db::DbPath& at, std::vector<db::DbPath>& out) {
+    if (!node) return;
+    if (!node->indexOn.empty()) out.push_back(at);
+    for (const auto& [key, child] : node->children) {
+        at.keys.push_back(key);
+        CollectFixedLists(&child, at, out);
+        at.keys.pop_back();
+    }
+}
+
+}  // namespace
+
+std::vector<db::DbPath> Rules::FixedIndexedLists() const {
+    std::vector<db::DbPath> out;
+    db::DbPath at;
+    CollectFixedLists(root_.get(), at, out);
+    return out;
+}
+
 std::string_view DefaultRulesText() {
     return R"json({
   "rules": {

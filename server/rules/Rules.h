@@ -86,6 +86,9 @@ public:
     // False when no list at or below `at` can declare indexes (a write there keeps every index).
     bool MayIndexBelow(const db::DbPath& at) const;
 
+    // The lists that declare indexes at paths without a '$' variable on the way ("rank").
+    std::vector<db::DbPath> FixedIndexedLists() const;
+
     // Calls `visit` for `at` and every object below it in `value` whose node declares indexes.
     void ForEachIndexedList(const db::DbPath& at, const nlohmann::json& value,
                             const std::function<void(const db::DbPath& list, const nlohmann::json& entries,

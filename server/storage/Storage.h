@@ -52,6 +52,13 @@ public:
     virtual std::vector<Leaf> Subtree(std::string_view path) = 0;
     // The keys of `index` whose sort keys fall in the range, ascending.
     virtual std::vector<std::string> Range(std::string_view index, const IndexRange& range) = 0;
+    // Subtree of each path, in the order given (a backend over the network asks in one go).
+    virtual std::vector<std::vector<Leaf>> Subtrees(const std::vector<std::string>& paths) {
+        std::vector<std::vector<Leaf>> out;
+        out.reserve(paths.size());
+        for (const std::string& p : paths) out.push_back(Subtree(p));
+        return out;
+    }
 };
 
 // Reads inside a write see the write's own changes.
@@ -76,6 +83,24 @@ public:
     // the exception reaches the caller. A body may be run more than once (a backend may retry
     // it); only its last run counts, so it sets what it reports afresh on every run.
     virtual void Write(const std::function<void(Writer&)>& body) = 0;
+    // For a store that other processes write too: a text that changes whenever an ordered read of
+    // `index` may answer differently (a cache keeps its answer while the text stays). None for a
+    // store only this process writes.
+    virtual std::optional<std::string> Stamp(std::string_view index) {
+        (void)index;
+        return std::nullopt;
+    }
+    // A value one entry of a list alone may hold (a unique child). A store whose writes cannot see
+    // every entry of the list at once (a cluster: the entries lie in other slots) holds the value
+    // for `key` while the write that claims it runs, and says false when another entry holds it
+    // now; the write still checks the index itself. Release lets go of it after the write.
+    virtual bool Reserve(std::string_view index, const SortKey& value, std::string_view key) {
+        (void)index, (void)value, (void)key;
+        return true;
+    }
+    virtual void Release(std::string_view index, const SortKey& value, std::string_view key) {
+        (void)index, (void)value, (void)key;
+    }
 };
 
 }  // namespace server::storage

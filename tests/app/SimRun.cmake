@@ -46,7 +46,7 @@ foreach(line IN LISTS lines)
 endforeach()
 set(expected game_seconds wall_seconds speed frames kills boss_kills stage best_stage gold ruby battle_point
     item_merges item_equips item_levelups item_gold atk_level cri_level cri_rate_level upgrade_levels_bought
-    upgrade_gold_spent upgrade_taps upgrade_holds gacha_draws gacha_items rubies_spent alerts_answered
+    upgrade_gold_spent upgrade_taps upgrade_holds gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves
     online player_name name_tries ranking_visits ranking_shown rank saving failed_writes)
 if(NOT keys STREQUAL expected)
   fail("summary keys '${keys}', expected '${expected}'")
@@ -96,6 +96,10 @@ foreach(name IN LISTS header_fields)
   list(FIND header_fields ${name} at)
   list(GET last_fields ${at} csv_${name})
 endforeach()
+# The last column is the record's rebirth count: five minutes of a new player hold none.
+if(NOT header MATCHES ",rebirths$" OR NOT csv_rebirths STREQUAL "0")
+  fail("the csv's rebirths column: header '${header}', last row '${last}'")
+endif()
 if(csv_boss_attempts LESS 1)
   fail("the boss was never challenged: ${last}")
 endif()

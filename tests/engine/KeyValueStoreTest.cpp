@@ -243,6 +243,80 @@ TEST(KeyValueStore, AFailedWriteReturnsFalseAndTheStoreStaysUsable) {
     EXPECT_EQ(reader->GetString("UserInfoKey"), "after");
 }
 
+// A batch is one transaction: all of its texts land, or none. The failure in the middle of one is
+// made by a trigger of another connection that refuses one key.
+TEST(KeyValueStore, ABatchOfTextsIsWrittenWholeOrNotAtAll) {
+    TempDir dir;
+    const std::string path = dir.File("prefs.sqlite3");
+    auto store = OpenOrFail(path, {.busyTimeoutMs = 0});
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->SetString("UserInfoKey", "ruby 10"));
+    ASSERT_TRUE(store->SetString("MissionKey", "lv 0"));
+
+    using Entry = KeyValueStore::TextEntry;
+    const Entry claim[] = {{"UserInfoKey", "ruby 20"}, {"MissionKey", "lv 1"}, {"UserInfoKey.backup", "ruby 10"}};
+    ASSERT_TRUE(store->SetStrings(claim));
+    EXPECT_EQ(store->GetString("UserInfoKey"), "ruby 20");
+    EXPECT_EQ(store->GetString("MissionKey"), "lv 1");
+    EXPECT_EQ(store->GetString("UserInfoKey.backup"), "ruby 10");
+    EXPECT_TRUE(store->SetStrings({}));   // nothing to write is no failure
+
+    // The second statement of the batch fails: the first one is taken back.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.key = 'MissionKey' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        LogCapture capture;
+        const Entry next[] = {{"UserInfoKey", "ruby 30"}, {"MissionKey", "lv 2"}};
+        EXPECT_FALSE(store->SetStrings(next));
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, "MissionKey"));
+        EXPECT_TRUE(store->WriteFailing());
+    }
+    EXPECT_EQ(store->GetString("UserInfoKey"), "ruby 20");
+    EXPECT_EQ(store->GetString("MissionKey"), "lv 1");
+    ASSERT_EQ(sqlite3_exec(other, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // Another connection holds the write lock: the batch cannot begin, nothing changes.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        LogCapture capture;
+        const Entry next[] = {{"UserInfoKey", "ruby 30"}, {"MissionKey", "lv 2"}};
+        EXPECT_FALSE(store->SetStrings(next));
+    }
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    // A NUL anywhere refuses the batch before anything is written; the store goes on.
+    {
+        LogCapture capture;
+        const std::string withNul("lv\0 3", 5);
+        const Entry bad[] = {{"UserInfoKey", "ruby 40"}, {"MissionKey", withNul}};
+        EXPECT_FALSE(store->SetStrings(bad));
+        EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+    }
+    EXPECT_EQ(store->GetString("UserInfoKey"), "ruby 20");
+
+    // The store works on, and a key named twice ends with its last text; all of it survives a reopen.
+    const Entry last[] = {{"UserInfoKey", "ruby 50"}, {"MissionKey", "lv 2"}, {"MissionKey", "lv 3"}};
+    ASSERT_TRUE(store->SetStrings(last));
+    EXPECT_FALSE(store->WriteFailing());
+    store.reset();
+    auto again = OpenOrFail(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetString("UserInfoKey"), "ruby 50");
+    EXPECT_EQ(again->GetString("MissionKey"), "lv 3");
+
+    // A read-only handle refuses a batch like any write.
+    auto reader = OpenOrFail(path, {.readOnly = true});
+    LogCapture capture;
+    EXPECT_FALSE(reader->SetStrings(last));
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+}
+
 TEST(KeyValueStore, AReadOnlyFileOpensForReadingAndRefusesWrites) {
     if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
     TempDir dir;
@@ -288,6 +362,9 @@ TEST(Prefs, ForwardsToTheInstalledStore) {
     EXPECT_TRUE(engine::Prefs::SetString("ActiveBuffKey", "{}"));
     EXPECT_EQ(store->GetInt("IsFX", 1), 0);
     EXPECT_EQ(engine::Prefs::GetString("ActiveBuffKey"), "{}");
+    const KeyValueStore::TextEntry both[] = {{"UserInfoKey", "{}"}, {"MissionKey", "[]"}};
+    EXPECT_TRUE(engine::Prefs::SetStrings(both));
+    EXPECT_EQ(store->GetString("MissionKey"), "[]");
     EXPECT_TRUE(engine::Prefs::HasKey("IsFX"));
     EXPECT_TRUE(engine::Prefs::DeleteKey("IsFX"));
     EXPECT_FALSE(store->HasKey("IsFX"));

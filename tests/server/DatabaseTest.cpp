@@ -37,12 +37,9 @@ TEST_F(DatabaseTest, SignInGivesEveryUserAnIdAndATokenOfTheirOwn) {
     EXPECT_GE(a.token.size(), 40u);
     EXPECT_NE(a.uid, b.uid);
     EXPECT_NE(a.token, b.token);
-    // The store keeps only hashes: the token itself is nowhere in the database file.
+    // The store keeps only hashes: the token itself is nowhere in what the store keeps on disk.
     backend.reset();
-    std::ifstream in(dir.path() / "myriad.db", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ifstream wal(dir.path() / "myriad.db-wal", std::ios::binary);
-    bytes.append((std::istreambuf_iterator<char>(wal)), std::istreambuf_iterator<char>());
+    const std::string bytes = StoredBytes();
     EXPECT_NE(bytes.find(a.uid), std::string::npos);
     EXPECT_EQ(bytes.find(a.token), std::string::npos);
 }

@@ -48,10 +48,7 @@ TEST_F(GamesTest, AccountsSignInWithTheirPasswordOnly) {
     // The password is stored only as an Argon2id hash.
     nlohmann::json stored;
     backend.reset();
-    std::ifstream in(dir.path() / "myriad.db-wal", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ifstream db(dir.path() / "myriad.db", std::ios::binary);
-    bytes.append((std::istreambuf_iterator<char>(db)), std::istreambuf_iterator<char>());
+    const std::string bytes = StoredBytes();
     EXPECT_EQ(bytes.find("a good password"), std::string::npos);
     EXPECT_NE(bytes.find("$argon2id$"), std::string::npos);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "server/Backend.h"
+#include "server/storage/sqlite/SqliteStorage.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -138,9 +140,31 @@ inline Response ParseResponse(const std::string& raw) {
     return r;
 }
 
+// The store these tests run on. A test program may run them on another one (test_storage runs them
+// on a single Redis and on a Redis Cluster): it sets `testStore`, asked once per test.
+struct StoreChoice {
+    std::string url;          // Settings::store ("" : SQLite in the data folder)
+    std::string ns;           // Settings::redisNamespace, fresh for each test
+    std::string unavailable;  // why the store cannot run here (the test skips)
+    std::function<std::string()> storedBytes;   // every byte the store keeps on disk
+};
+inline std::function<StoreChoice()> testStore;
+// The same for tests on a bare storage: a storage for the rules in a folder.
+inline std::function<std::unique_ptr<server::storage::Storage>(const std::string& dir, const server::rules::Rules&,
+                                                               std::string& unavailable)>
+    testStorage = [](const std::string& dir, const server::rules::Rules&, std::string&) {
+        return server::storage::OpenSqlite(dir + "/store.db");
+    };
+
 class ServerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Start(); }
+    void SetUp() override {
+        if (testStore) {
+            store = testStore();
+            if (!store.unavailable.empty()) GTEST_SKIP() << store.unavailable;
+        }
+        Start();
+    }
     void TearDown() override { backend.reset(); }
 
     virtual server::http::Limits TestLimits() {
@@ -159,6 +183,8 @@ protected:
         settings.dataDir = dir.str();
         settings.limits = TestLimits();
         settings.passwordCost = server::games::PasswordCost::Minimum();
+        settings.store = store.url;
+        if (!store.ns.empty()) settings.redisNamespace = store.ns;
         settings.log = [this](std::string_view line) {
             std::lock_guard lock(logMutex);
             log.emplace_back(line);
@@ -197,12 +223,24 @@ protected:
     }
     static std::string Quoted(const std::string& s) { return "%22" + s + "%22"; }
 
+    // Every byte the store keeps on disk (after backend.reset(), for SQLite).
+    std::string StoredBytes() {
+        if (store.storedBytes) return store.storedBytes();
+        std::string bytes;
+        for (const char* name : {"myriad.db", "myriad.db-wal"}) {
+            std::ifstream in(dir.path() / name, std::ios::binary);
+            bytes.append((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+        return bytes;
+    }
+
     std::vector<std::string> LogLines() {
         std::lock_guard lock(logMutex);
         return log;
     }
 
     TempDir dir;
+    StoreChoice store;
     std::unique_ptr<server::Backend> backend;
     int port = 0;
     std::mutex logMutex;

@@ -1,4 +1,4 @@
-// The tree's semantics below the HTTP front, on real SQLite with permissive rules: leaves that
+// The tree's semantics below the HTTP front, on real SQLite (or the store test_storage gives) with permissive rules: leaves that
 // become objects, entries that come and go, and the index of a list kept right through each.
 #include "ServerFixture.h"
 
@@ -14,10 +14,16 @@ using nlohmann::json;
 class TreeTest : public ::testing::Test {
 protected:
     servertest::TempDir dir;
-    std::unique_ptr<server::storage::Storage> store = server::storage::OpenSqlite(dir.str() + "/tree.db");
-    server::db::Database db{*store, server::rules::Rules::Parse(
-                                        R"({"rules": {".read": true, ".write": true, "list": {".indexOn": ["n"]}}})")
-                                        .value};
+    server::rules::Rules rules =
+        server::rules::Rules::Parse(R"({"rules": {".read": true, ".write": true, "list": {".indexOn": ["n"]}}})").value;
+    std::string unavailable;
+    std::unique_ptr<server::storage::Storage> store = servertest::testStorage(dir.str(), rules, unavailable);
+    std::unique_ptr<server::db::Database> owned = store ? std::make_unique<server::db::Database>(*store, rules) : nullptr;
+    server::db::Database& db = *owned;
+
+    void SetUp() override {
+        if (!store) GTEST_SKIP() << unavailable;
+    }
 
     static DbPath P(std::initializer_list<std::string> keys) { return DbPath{keys}; }
     json Read(DbPath p) { return json::parse(db.Get(p, {}, std::nullopt).value); }

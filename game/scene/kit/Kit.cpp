@@ -196,4 +196,35 @@ PopupFrame MakePopupFrame(engine::GameObject& canvas, std::string name, const Po
     return {root, panel.gameObject(), title, close, body};
 }
 
+engine::Image& RowCard(engine::GameObject& row, glm::ivec2 picture) {
+    engine::Image& back = ui::MakeImage(row, "Back", RowCardLayout(), palette::RowBack);
+    back.raycastTarget = false;
+    // Laid out at the cell's own size when it is placed; the rounded picture is drawn at the size a
+    // row has in the list.
+    back.SetSprite(ui::RoundedRect(picture, ROW_CARD_RADIUS, 0.12f));
+    return back;
+}
+
+engine::GameObject& RowLock(engine::GameObject& row, std::string_view text) {
+    engine::Image& locked = ui::MakeImage(row, "Locked", RowCardLayout(), palette::LockedCover);
+    locked.SetSprite(ui::RoundedRect(ROW_CARD_PICTURE, ROW_CARD_RADIUS));
+    locked.raycastTarget = true;   // nothing under the cover takes a press
+    // A padlock: a ring, its lower half hidden by the body.
+    engine::GameObject& lock = ui::MakeRect(locked.gameObject(), "Lock", {.anchor = Anchor::Center, .pos = {0.0f, 34.0f},
+                                                                          .size = {64.0f, 76.0f}});
+    engine::Image& ring = ui::MakeImage(lock, "Ring", {.anchor = Anchor::Top, .size = {48.0f, 48.0f}}, palette::Muted);
+    ring.raycastTarget = false;
+    ring.SetSprite(ui::Disc(48));
+    engine::Image& hole = ui::MakeImage(ring.gameObject(), "Hole", {.anchor = Anchor::Center, .size = {28.0f, 28.0f}},
+                                        palette::LockHole);
+    hole.raycastTarget = false;
+    hole.SetSprite(ui::Disc(28));
+    engine::Image& body = ui::MakeImage(lock, "Body", {.anchor = Anchor::Bottom, .size = {64.0f, 46.0f}}, palette::Muted);
+    body.raycastTarget = false;
+    body.SetSprite(ui::RoundedRect({64, 46}, 10.0f, 0.2f));
+    Text(locked.gameObject(), "Text", {.anchor = Anchor::Center, .pos = {0.0f, -40.0f}, .size = {1000.0f, 50.0f}}, text,
+         {.size = 34.0f, .color = palette::Muted, .align = engine::TextAlign::MiddleCenter, .shade = Shade::None});
+    return locked.gameObject();
+}
+
 }  // namespace kit

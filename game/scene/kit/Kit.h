@@ -16,6 +16,9 @@
 //   Tab(parent, name, layout, text, isOn)              a tab toggle: dim when off, golden when on
 //   Backdrop(canvas, name, colour)                     a full-screen dim that takes every touch
 //   MakePopupFrame(canvas, name, options)              a feature popup's window (below)
+//   RowCard(row)                                       the rounded card behind a row of a popup's list
+//   RowLock(row, text)                                 the cover of a row not open yet: a padlock over
+//                                                      `text`; it takes every touch over the row
 //
 // A feature popup (upgrade, inventory, gacha, ...) is built on a popup frame:
 //
@@ -127,5 +130,19 @@ struct PopupFrame {
     engine::ui::Layout body;     // the area under the title row, in the panel
 };
 PopupFrame MakePopupFrame(engine::GameObject& canvas, std::string name, const PopupFrameOptions& options);
+
+// A row of a popup's list (a cell of its ScrollList, 1420 wide in the window's list) is laid out on
+// the cell's own rect. RowCard is its background "Back", inset 8 units at the sides and 10 at top and
+// bottom; ROW_CARD_PICTURE is the size its rounded picture is drawn at (the row's size in the list,
+// for rows 300 tall; a list of other rows gives its own), for overlays of the same shape (flashes).
+inline constexpr glm::ivec2 ROW_CARD_PICTURE{1380, 280};
+inline constexpr float ROW_CARD_RADIUS = 26.0f;
+inline engine::ui::Layout RowCardLayout() { return {.anchor = engine::Anchor::Stretch, .size = {-16.0f, -20.0f}}; }
+engine::Image& RowCard(engine::GameObject& row, glm::ivec2 picture = ROW_CARD_PICTURE);
+
+// The cover "Locked" over a row, the card's size: a padlock "Lock" and the caption "Text" under it.
+// It catches every touch, so nothing under it takes a press. Returns the cover's object (shown
+// while the row is not open).
+engine::GameObject& RowLock(engine::GameObject& row, std::string_view text);
 
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <string>
 #include <utility>
@@ -60,7 +61,7 @@ public:
         // Checkpoints run on a thread of their own (below), never inside a commit.
         Exec("PRAGMA wal_autocheckpoint=0");
         // Pages read straight from a mapping of the file, and a cache that holds the hot lists.
-        Exec("PRAGMA mmap_size=1073741824");
+        Exec("PRAGMA mmap_size=0");
         Exec("PRAGMA cache_size=-32768");
         Exec(kSchema);
         for (int i = 0; i < kStmtCount; ++i) {
@@ -225,20 +226,35 @@ public:
         Pending mine{&body};
         std::unique_lock lock(queueMutex_);
         queue_.push_back(&mine);
-        while (!mine.done) {
-            if (committing_) {
-                committed_.wait(lock);
-                continue;
-            }
-            committing_ = true;
-            std::vector<Pending*> group;
-            group.swap(queue_);
+        if (committing_) {
+            // Woken once: when a leader has committed this write, or to lead the next group.
             lock.unlock();
-            Commit(group);
+            mine.wake.acquire();
             lock.lock();
-            committing_ = false;
-            committed_.notify_all();
+        } else {
+            committing_ = true;
         }
+        if (!mine.done) {
+            // This writer leads: it commits every write queued so far, then wakes each of them and
+            // hands the lead to the first write that queued meanwhile (none waits on all commits).
+            while (!mine.done) {
+                std::vector<Pending*> group;
+                group.swap(queue_);
+                lock.unlock();
+                Commit(group);
+                lock.lock();
+                for (Pending* p : group) {
+                    p->done = true;
+                    if (p != &mine) p->wake.release();
+                }
+            }
+            if (queue_.empty()) {
+                committing_ = false;
+            } else {
+                queue_.front()->wake.release();   // still committing_: the next leader takes over
+            }
+        }
+        lock.unlock();
         if (mine.error) std::rethrow_exception(mine.error);
     }
 
@@ -247,6 +263,7 @@ private:
         const std::function<void(Writer&)>* body;
         std::exception_ptr error;
         bool done = false;
+        std::binary_semaphore wake{0};
     };
 
     // The group runs as one transaction. When one of its writes throws, the transaction is
@@ -275,8 +292,6 @@ private:
                 }
             }
         }
-        std::lock_guard lock(queueMutex_);
-        for (Pending* p : group) p->done = true;
     }
 
     // Copies the log into the database file now and then, off the path of the writes.
@@ -315,7 +330,6 @@ private:
     Connection writer_;
     Connection checkpointer_;
     std::mutex queueMutex_;
-    std::condition_variable committed_;
     std::vector<Pending*> queue_;
     bool committing_ = false;
     std::mutex checkpointMutex_;

@@ -106,6 +106,27 @@ TEST_F(InputFieldTest, TypingGoesInAtTheCaretUpToTheLimitInCharacters) {
     EXPECT_EQ(log, (std::vector<std::string>{"end:abcde"}));
 }
 
+TEST_F(InputFieldTest, APasswordFieldShowsOneStarPerCharacterAndKeepsTheText) {
+    field.isPassword = true;
+    ui::Click(field.gameObject());
+    ui::TypeText("pw한글");
+    ui::Compose("ㄱ");   // an input method's text being composed is hidden too
+    Frames(1);
+    EXPECT_EQ(field.text(), "pw한글");
+    EXPECT_EQ(field.textComponent->text(), "*****");
+    ui::Compose("");
+    ui::PressKey(engine::Key::Backspace);
+    Frames(1);
+    EXPECT_EQ(field.textComponent->text(), "***");
+    ui::PressKey(engine::Key::Return);
+    Frames(1);
+    EXPECT_FALSE(field.isFocused());
+    EXPECT_EQ(field.textComponent->text(), "***");
+    field.SetTextWithoutNotify("");
+    EXPECT_EQ(field.textComponent->text(), "");
+    EXPECT_TRUE(field.placeholder->enabled());
+}
+
 TEST_F(InputFieldTest, EscapeRestoresAndPressingElsewhereEndsTheEdit) {
     field.SetTextWithoutNotify("Kim");
     ui::Click(field.gameObject());

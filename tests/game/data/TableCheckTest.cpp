@@ -162,6 +162,8 @@ TEST(TableCheck, EachBrokenRuleIsNamedWithTableRowAndField) {
          R"(missionDB row 1 (id "killMonster"): field "maxlv": 0 must be at least 1)"},
         {[](Texts& t) { Edit(t.mission, [](Json& j) { j[3]["requestValue"] = 0; }); },
          R"(missionDB row 4 (id "garcha"): field "requestValue": 0 must be greater than 0)"},
+        {[](Texts& t) { Edit(t.mission, [](Json& j) { j[7]["requestValue"] = -50; }); },
+         R"(missionDB row 8 (id "atklv"): field "requestValue": -50 must be greater than 0)"},
         {[](Texts& t) { Edit(t.mission, [](Json& j) { j[3]["requestValue"] = 100000000; }); },
          R"(missionDB row 4 (id "garcha"): field "requestValue": the last target 100000000 x 100 does not fit a whole number)"},
         {[](Texts& t) { Edit(t.mission, [](Json& j) { j[1]["lv"] = 3; }); },

@@ -136,8 +136,8 @@ TEST_F(Inventory, Artifacts) {
     UserDataManager& u = user();
     EXPECT_FALSE(u.CheckHasArtifact(3));
     u.AddBuyedArtifact(3);
-    u.AddBuyedArtifact(3);
-    EXPECT_EQ(u.userInfo().buyedArtifacts, (std::vector<int>{3, 3}));
+    u.AddBuyedArtifact(3);   // owned once, however often it is added
+    EXPECT_EQ(u.userInfo().buyedArtifacts, (std::vector<int>{3}));
     EXPECT_TRUE(u.CheckHasArtifact(3));
 }
 

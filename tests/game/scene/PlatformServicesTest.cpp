@@ -55,15 +55,15 @@ TEST_F(PlatformServicesTest, TheOfflineCloudSaveAnswersLaterThatNobodyIsSignedIn
         opened = s;
         name = game.name;
     });
-    cloud.Commit({.name = "cloudGameData"}, "{}", [&](engine::SavedGameStatus s, engine::SavedGame) { committed = s; });
+    cloud.Commit({.name = "cloudGameData"}, "{}", 0, [&](engine::SavedGameStatus s, engine::SavedGame) { committed = s; });
     cloud.Read({.name = "cloudGameData"}, [&](engine::SavedGameStatus s, std::string) { read = s; });
     EXPECT_FALSE(opened.has_value()) << "on the main thread, after the call";
     Frames(1);
-    EXPECT_EQ(opened, engine::SavedGameStatus::NotSignedIn);
-    EXPECT_EQ(committed, engine::SavedGameStatus::NotSignedIn);
-    EXPECT_EQ(read, engine::SavedGameStatus::NotSignedIn);
+    EXPECT_EQ(opened, engine::SavedGameStatus::AuthenticationError);
+    EXPECT_EQ(committed, engine::SavedGameStatus::AuthenticationError);
+    EXPECT_EQ(read, engine::SavedGameStatus::AuthenticationError);
     EXPECT_EQ(name, "cloudGameData");
-    EXPECT_EQ(engine::ToString(*read), "not signed in");
+    EXPECT_EQ(engine::ToString(*read), "AuthenticationError");
 }
 
 TEST_F(PlatformServicesTest, WithoutAVideoServiceTheResultSaysNoVideoIsReady) {
