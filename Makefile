@@ -4,6 +4,7 @@
 #   make build  build only
 #   make bench  build and run the benchmarks
 #   make bench-crash  the crash harness: 1,000 SIGKILLs of the game on one save (about 20 minutes)
+#   make soak-rebirth  the long game: 48 game hours of the sim held to the rebirth goals (under a minute)
 #   make fuzz   build the fuzz targets (clang, libFuzzer, ASan, UBSan) and run each FUZZ_SECONDS
 #   make test-tsan   the tests in a ThreadSanitizer build
 # Under CI=true warnings are errors, the optimised build (-O3) is compiled and run once, and the
@@ -21,7 +22,7 @@ ifeq ($(CI),true)
   CMAKE_FLAGS += -DMYRIAD_WERROR=ON
 endif
 
-.PHONY: deps configure build play test test-asan test-tsan build-opt fuzz bench bench-crash clean
+.PHONY: deps configure build play test test-asan test-tsan build-opt fuzz bench bench-crash soak-rebirth clean
 
 deps:
 	@scripts/deps
@@ -72,6 +73,9 @@ bench: build
 
 bench-crash: build
 	@bench/crash_kills.sh $(BUILD) 1000
+
+soak-rebirth: build
+	@cmake -DMYRIAD=$(BUILD)/app/myriad -DWORK=$(BUILD)/soak-rebirth -DHOURS=48 -P tests/app/SimRebirth.cmake
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(TSAN) $(OPT) build-fuzz

@@ -225,7 +225,9 @@ void Autoplay::Decide(double now) {
     }
     if (VisitRanking(now)) return;
     if (settings_.policy == AutoplayPolicy::Boss && Life(now)) return;
+    if (settings_.policy != AutoplayPolicy::Idle && settings_.claimMissions && Missions(now)) return;
     if (Spend(now)) return;
+    if (settings_.policy != AutoplayPolicy::Idle && settings_.buyArtifacts && Artifacts(now)) return;
     if (settings_.policy != AutoplayPolicy::Idle && settings_.useInventory && Items(now)) return;
     if (settings_.policy != AutoplayPolicy::Idle && now >= restUntil_ && Clickable(boss_)) {
         if (Press(boss_)) ++counts_.bossAttempts;

@@ -56,6 +56,12 @@
 //   the gacha          with at least 250 rubies on the HUD it opens the store (Hud/GachaButton) and
 //                      draws 11 of the next category in turn (sword, accessory, sword, armor);
 //                      the result's further 11 while the rubies last, then its CloseButton.
+//   artifacts          every ARTIFACTS_EVERY s, and at once after a rebirth of its own, it glances at the player info (Hud/MyInfoButton,
+//                      the rebirth count, CloseButton); when the count has grown since its last
+//                      visit (coins come only with a rebirth), it opens the artifact popup
+//                      (Hud/ArtifactButton) and on each tab (날개, then 펫) buys, while the coins
+//                      cover it, the row that adds the most (its shown percent) above every row it
+//                      owns, then wears the best row it owns; then the CloseButton (AutoplayArtifacts.cpp).
 //   alerts             an alert on screen is answered first: OK when it came up right after one of
 //                      its own presses or has no Cancel, else Cancel.
 //
@@ -70,6 +76,12 @@
 //                      else is open: Hud/RankButton, the ranking awaited (its loading message),
 //                      the player's own rank read off the pinned row, the close control; a refusal
 //                      ("서버 오류.") leaves the popup shut and the next visit comes at its time
+// Missions (every policy but idle): every MISSIONS_EVERY s, when the HUD's mission button shows its
+// red dot (something can be claimed), it opens the list (Hud/MissionButton) and goes down it: it taps
+// every "받기" that takes presses (one step a tap, one tap a look, so a mission of many steps is tapped
+// again while its button stays on), rolls the wheel when the rows in view have nothing left, and at
+// the end of the list closes it (CloseButton).
+//
 // The long game (the boss policy only; AutoplayLife.cpp), read off the screen like the rest:
 //   the stage          the HUD's stage label tells the stage played; the kill counter ("N / 10",
 //                      then "보스도전") how long ten ordinary kills take there. The highest stage
@@ -113,6 +125,8 @@ struct AutoplaySettings {
     bool useInventory = true;  // the inventory rounds (boss and farm policies)
     std::string playerName;    // the name the name popup gets ("" types "player")
     bool visitRanking = true;  // the ranking visits (boss and farm policies)
+    bool buyArtifacts = true;  // the artifact visits after rebirths (boss and farm policies)
+    bool claimMissions = true; // open the mission list and claim (boss and farm policies)
 };
 
 // What the player did so far.
@@ -140,9 +154,13 @@ struct AutoplayCounts {
     std::int64_t rankingVisits = 0;  // presses of the ranking button
     std::int64_t rankingShown = 0;   // rankings that opened
     std::string lastRank;            // the pinned row's rank as it read ("1위", "순위권밖"), "" before one
+    std::int64_t missionRounds = 0;    // times the mission list was opened
+    std::int64_t missionsClaimed = 0;  // taps on a mission's "받기" that took them
     std::int64_t rebirths = 0;       // rebirths confirmed (the battle started again at 1-1)
     std::int64_t rebirthCoins = 0;   // the coins those rebirths paid, as the player info showed them
     std::int64_t stageMoves = 0;     // presses of "이동" in the stage list
+    std::int64_t artifactBuys = 0;   // presses of an artifact's "구매"
+    std::int64_t artifactEquips = 0; // presses of an artifact's "장착"
 };
 
 class Autoplay {
@@ -199,6 +217,14 @@ public:
     static constexpr double RANKING_FIRST = 120.0;    // game seconds before the first visit of the ranking
     static constexpr double RANKING_EVERY = 1800.0;   // and between visits
     static constexpr double RANKING_PATIENCE = 15.0;  // game seconds to wait for it to open
+    static constexpr double MISSIONS_EVERY = 60.0;   // seconds between looks at the mission button
+    static constexpr int MISSION_ROUND_LOOKS = 600;  // a round that takes longer is closed
+    static constexpr char MISSION_BUTTON[] = "Canvas/Hud/MissionButton";
+    static constexpr char MISSION_BADGE[] = "Canvas/Hud/MissionButton/Badge";
+    static constexpr char MISSION_POPUP[] = "Canvas/MissionPopup";
+    static constexpr char MISSION_CLOSE[] = "Canvas/MissionPopup/Panel/CloseButton";
+    static constexpr char MISSION_LIST[] = "Canvas/MissionPopup/Panel/List";
+    static constexpr char MISSION_ROWS[] = "Canvas/MissionPopup/Panel/List/Content";
     static constexpr char KILL_COUNTER[] = "Canvas/Hud/KillCounter";
     static constexpr char MYINFO_BUTTON[] = "Canvas/Hud/MyInfoButton";
     static constexpr char MYINFO_POPUP[] = "Canvas/MyInfoPopup";
@@ -214,12 +240,18 @@ public:
     static constexpr char STAGE_LIST[] = "Canvas/StagePopup/Panel/List";
     static constexpr char STAGE_ROWS[] = "Canvas/StagePopup/Panel/List/Content";
 
-    static constexpr double REBIRTH_STALL = 1200.0;     // seconds without a boss won that stall a life
+    static constexpr double REBIRTH_STALL = 900.0;      // seconds without a boss won that stall a life
     static constexpr double REBIRTH_STALL_BELOW_BEST = 3600.0;   // the same below the earlier lives' best
     static constexpr int REBIRTH_MIN_COINS = 10;        // the least a rebirth pays
     static constexpr double REBIRTH_RECHECK = 600.0;    // seconds before asking again after a no
     static constexpr double SLOW_TEN_KILLS = 60.0;      // ten kills slower than this: step back
     static constexpr int STAGE_PICK_LOOKS = 100;        // a visit of the stage list that takes longer is closed
+    static constexpr double ARTIFACTS_EVERY = 300.0;   // seconds between glances at the rebirth count
+    static constexpr char REBIRTH_COUNT[] = "Canvas/MyInfoPopup/Panel/Stats/RebirthCount/Value";
+    static constexpr char ARTIFACT_BUTTON[] = "Canvas/Hud/ArtifactButton";
+    static constexpr char ARTIFACT_POPUP[] = "Canvas/ArtifactPopup";
+    static constexpr char ARTIFACT_CLOSE[] = "Canvas/ArtifactPopup/Panel/CloseButton";
+    static constexpr char ARTIFACT_ROWS[] = "Canvas/ArtifactPopup/Panel/List/Content";
 
     explicit Autoplay(AutoplaySettings settings);
 
@@ -267,7 +299,13 @@ private:
     // The inventory round (see above): true when it pressed something this look.
     bool Items(double now);
     bool ItemSweep();
+    // The mission round (AutoplayMissions.cpp): true when it pressed something this look.
+    bool Missions(double now);
     void EndItemRound();
+    // The artifact visit (see above; AutoplayArtifacts.cpp): true when it pressed something.
+    bool Artifacts(double now);
+    void EndArtifactVisit();
+    enum class ArtifactStep { Closed, Info, Open, Rows };
 
     enum class ItemStep { Closed, Tab, Sweep, Equip, Level, Close };
     struct ItemRow {
@@ -344,6 +382,15 @@ private:
     double itemBudget_ = 0.0;   // gold the round may still spend on levels
     int mergedAt_ = -1;         // the row merged at the last look (its count is read again first)
     int equipTries_ = 0;        // wheel rolls spent looking for the best row
+    Control missionButton_{MISSION_BUTTON, {}};
+    Control missionBadge_{MISSION_BADGE, {}};
+    Control missionPopup_{MISSION_POPUP, {}};
+    Control missionClose_{MISSION_CLOSE, {}};
+    Control missionList_{MISSION_LIST, {}};
+    Control missionRows_{MISSION_ROWS, {}};
+    double lastMissions_ = 0.0;
+    bool missionRound_ = false;   // the list is open for this round
+    int missionLooks_ = 0;
 
     // The long game.
     Control killCounter_{KILL_COUNTER, {}};
@@ -377,4 +424,15 @@ private:
     int stageTarget_ = -1;         // the stage the list is open for, or -1
     int stageLooks_ = 0;
     bool stageGoPressed_ = false;  // "이동" pressed: waiting for the reload
+    Control rebirthCount_{REBIRTH_COUNT, {}};
+    Control artifactButton_{ARTIFACT_BUTTON, {}};
+    Control artifactPopup_{ARTIFACT_POPUP, {}};
+    Control artifactClose_{ARTIFACT_CLOSE, {}};
+    Control artifactRows_{ARTIFACT_ROWS, {}};
+    ArtifactStep artifactStep_ = ArtifactStep::Closed;
+    double lastArtifacts_ = 0.0;
+    long long artifactRebirths_ = 0;   // the rebirth count at the last visit of the artifacts
+    std::int64_t rebirthsSeen_ = 0;    // its own rebirths, as counted at the last glance
+    int artifactTab_ = 0;
+    int artifactLooks_ = 0;
 };

@@ -57,9 +57,9 @@ constexpr FeaturePopup kFeaturePopups[] = {
 constexpr int WEAR_WING = 4;
 constexpr int WEAR_PET = 8;
 // Where the camera looks from for them: degrees of yaw from behind the character, and of pitch.
-constexpr float WEAR_YAW = 160.0f;
-constexpr float WEAR_DISTANCE = 6.0f;
-constexpr float WEAR_PITCH = -16.0f;
+constexpr float WEAR_YAW = 200.0f;
+constexpr float WEAR_DISTANCE = 4.2f;
+constexpr float WEAR_PITCH = -10.0f;
 
 // Seconds the picture waits after a popup opens, so its tweens have played.
 constexpr double kSettle = 0.6;

@@ -12,6 +12,7 @@
 #include "data/UpgradeDB.h"
 #include "online/FireBaseManager.h"
 #include "player/UserDataManager.h"
+#include "player/UserInfo.h"
 #include "scene/ApplicationQuit.h"
 #include "scene/MainScene.h"
 
@@ -72,7 +73,7 @@ Policies (what the autoplay presses, with clicks on the scene's own buttons):
          16 min) before it tries again. The long game: after two lost fights in a row on its highest
          stage, when ten kills there take over a minute, it steps back a stage through the stage
          list for the rest and moves up again when the rest is over; when no boss has fallen for
-         20 min (60 min below the best stage of its earlier lives) and the player info offers at
+         15 min (60 min below the best stage of its earlier lives) and the player info offers at
          least 10 coins, it rebirths ("환생", O.K.)
   farm   the same fights, but it stays on the stage after a win ("다시 도전"), never asking for
          the video
@@ -103,8 +104,9 @@ The summary on stdout, one `key: value` line each, in this order:
   game_seconds wall_seconds speed (game seconds per wall second) frames kills boss_kills stage
   best_stage gold ruby battle_point item_merges item_equips item_levelups item_gold atk_level
   cri_level cri_rate_level upgrade_levels_bought upgrade_gold_spent upgrade_taps upgrade_holds
-  gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves online player_name
-  name_tries ranking_visits ranking_shown rank saving failed_writes
+  gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves
+  missions_claimed artifacts online player_name name_tries ranking_visits ranking_shown rank saving
+  failed_writes
 kills and boss_kills count the monsters killed during this run (bosses included in kills). stage is
 the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
 them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits. The
@@ -112,7 +114,8 @@ ability levels are the record's; upgrade_levels_bought and upgrade_gold_spent ar
 bought and what they cost (from the upgrade table); the taps, holds, draws (presses of a draw
 button), gacha items, rubies spent and alerts answered are what the autoplay did; rebirths,
 rebirth_coins and stage_moves are its rebirths, the coins they paid (as the player info showed them)
-and its moves through the stage list.
+and its moves through the stage list; missions_claimed the mission steps it claimed (taps of "받기");
+artifacts is the number of artifacts the record owns (the autoplay buys them after rebirths).
 --csv FILE (FILE "-": to stdout, and the summary to stderr): a header and one row per game minute:
 game_seconds, kills, boss_kills, boss_attempts, boss_losses, stage, stage_index, best_stage, gold,
 ruby, battle_point, fevers, videos, touches (of
@@ -345,6 +348,7 @@ struct Snapshot {
     std::array<int, 3> levels{1, 1, 1};   // attack, critical damage, critical rate
     int garchaCount = 0;
     int rebirths = 0;
+    int artifacts = 0;   // artifacts owned
 };
 
 // The gold the ability levels bought in this run cost, from the upgrade table: the price of going
@@ -388,6 +392,7 @@ void TakeSnapshot(Snapshot& s) {
     s.levels = {user.atkLv(), user.criLv(), user.criRateLv()};
     s.garchaCount = user.garchaCount();
     s.rebirths = user.GetRebirthCount();
+    s.artifacts = static_cast<int>(user.userInfo().buyedArtifacts.size());
     if (GameManager::IsCreated() && GameManager::instance().stageStarted()) s.battlePoint = GameManager::instance().GetBattlePoint();
 }
 
@@ -666,6 +671,8 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print(summaryOut, "rebirths: {}\n", counts.rebirths);
     fmt::print(summaryOut, "rebirth_coins: {}\n", counts.rebirthCoins);
     fmt::print(summaryOut, "stage_moves: {}\n", counts.stageMoves);
+    fmt::print(summaryOut, "missions_claimed: {}\n", counts.missionsClaimed);
+    fmt::print(summaryOut, "artifacts: {}\n", snapshot.artifacts);
     fmt::print(summaryOut, "online: {}\n", onlineText);
     fmt::print(summaryOut, "player_name: {}\n", playerName.empty() ? "-" : playerName);
     fmt::print(summaryOut, "name_tries: {}\n", counts.nameTries);

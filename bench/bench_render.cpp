@@ -21,6 +21,10 @@
 //   BM_StageFrame/W/H/mode   the same with stage select open on stage 2-3 (area 2: three stages
 //                       open, seven locked); mode 0 still, 1 scrolled every frame over its length.
 //   BM_OptionFrame/W/H       the same with the options open (no list).
+//   BM_ArtifactFrame/W/H/mode   the same with the artifact popup open (after a rebirth: two wings
+//                       owned and one worn, a pet worn, coins for some of the rest); mode 0 still,
+//                       1 its list scrolled every frame over its length, 2 closed and opened again
+//                       by the HUD's button before every frame (the list filled anew).
 #include "engine/core/GameObject.h"
 #include "engine/platform/sdl/GlRenderer.h"
 #include "engine/platform/sdl/SdlBackend.h"
@@ -34,8 +38,10 @@
 #include "engine/ui/Label.h"
 
 #include "app/OffscreenGame.h"
+#include "battle/GameManager.h"
 #include "core/GameDataConfig.h"
 #include "core/WeaponDataScriptAble.h"
+#include "features/artifact/ArtifactPopup.h"
 #include "features/item/InvenPopup.h"
 #include "ui/StagePopup.h"
 #include "player/UserDataManager.h"
@@ -285,7 +291,7 @@ void BM_InventoryFrame(benchmark::State& state) {
 // The real game offscreen with the HUD's popup `name` open, one frame measured per iteration; with
 // `list` set and scrolling, the list moves down and up over its whole length, a step a frame.
 void PopupFrame(benchmark::State& state, const char* name, std::optional<int> stage,
-                ScrollList* (*listOf)(), bool scrolling) {
+                ScrollList* (*listOf)(), bool scrolling, void (*beforeFrame)() = nullptr) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::Log::SetConsole(false);
@@ -340,6 +346,7 @@ void PopupFrame(benchmark::State& state, const char* name, std::optional<int> st
             list->SetNormalizedScrollPosition(static_cast<float>(phase < 120 ? phase : 240 - phase) / 120.0f);
         }
         const std::size_t before = bench::HeapAllocations();
+        if (beforeFrame) beforeFrame();
         timespec c0{}, c1{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
         const auto t0 = std::chrono::steady_clock::now();
@@ -369,6 +376,20 @@ ScrollList* StageList() {
 void BM_StageFrame(benchmark::State& state) { PopupFrame(state, "stage", 12, &StageList, state.range(2) == 1); }
 void BM_OptionFrame(benchmark::State& state) { PopupFrame(state, "option", std::nullopt, nullptr, false); }
 
+ScrollList* ArtifactList() {
+    auto* popup = dynamic_cast<ArtifactPopup*>(UIManager::instance().artifactPopup.get());
+    return popup ? popup->scroller.get() : nullptr;
+}
+// Closed and opened again by the HUD's button, as a tap does: the frame draws a freshly filled list.
+void ReopenArtifacts() {
+    UIManager::instance().artifactPopup->Hide();
+    GameManager::instance().TryShowAtifactor();
+}
+void BM_ArtifactFrame(benchmark::State& state) {
+    PopupFrame(state, "artifact", std::nullopt, &ArtifactList, state.range(2) == 1,
+               state.range(2) == 2 ? &ReopenArtifacts : nullptr);
+}
+
 }  // namespace
 
 BENCHMARK(BM_InventoryFrame)
@@ -377,6 +398,10 @@ BENCHMARK(BM_InventoryFrame)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageFrame)
     ->ArgsProduct({{1280}, {720}, {0, 1}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArtifactFrame)
+    ->ArgsProduct({{1280}, {720}, {0, 1, 2}})
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptionFrame)

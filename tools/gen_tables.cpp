@@ -10,6 +10,10 @@
 //
 // Monsters (stage s = 1..80, kind k = (s-1)/5 of the 16 kinds below, step j = (s-1)%5 within it):
 //   hpBase(1) = 60000,  hpBase(s) = hpBase(s-1) * 18 / 10          (x1.8 per stage, in thousandths)
+//                       from stage 31 on hpBase(s-1) * 188 / 100      (x1.88: the gold stays at x1.8, so
+//                                                                    past the first area of rebirths each
+//                                                                    stage asks a little more than the
+//                                                                    last, and a life stalls)
 //   hp(s)     = hpBase(s) * (s + 2) / 3 / 1000                      (x1.8 per stage, and a linear
 //                                                                    factor that keeps pace with
 //                                                                    the critical upgrades)
@@ -32,7 +36,9 @@
 //   wing modelIndex = the artifact wing whose model it wears (1 for grades 0-3, 2 for 4-7, 3 for
 //   8-11, 4 for 12-14)
 // Item levels (L = 0..100):
-//   abilityMul = 1 + 0.1 * L;  costMul(0) = costMul(1) = 100, costMul(L) = costMul(L-1) * 135 / 100
+//   abilityMul = 1 + 0.1 * L;  costMul(0) = costMul(1) = 100, costMul(L) = costMul(L-1) * 127 / 100
+//   (x1.27 a level: an item kept at level 100, which a rebirth does not reset, is within a life's reach
+//   on the stages past 3-1, and each such item makes the next life climb faster)
 //   succssRate = 100 up to level 39, then 100 - (L - 39) (99 at 40 ... 40 at 99), 0 at 100.
 
 #include "tools/ToolArgs.h"
@@ -65,6 +71,11 @@ constexpr int MAX_ITEM_LEVEL = 100;
 // The ability prices grow faster than the attack they buy (+8 % against +6 % a level): each stage
 // takes a little longer than the one before.
 constexpr int COST_GROWTH = 80;
+// Monster hit points grow x1.8 a stage up to this stage and HP_GROWTH_LATE (thousandths) after it.
+constexpr int HP_KNEE_STAGE = 30;
+constexpr int HP_GROWTH_LATE = 1880;
+// An item level's price grows this much (percent) a level.
+constexpr int ITEM_COST_GROWTH = 127;
 
 struct MonsterKind {
     const char* name;
@@ -105,7 +116,7 @@ std::vector<MonsterDB> Monsters() {
     BigInteger hpBase = 60000, goldBase = 60000;
     for (int s = 1; s <= STAGES; ++s) {
         if (s > 1) {
-            hpBase = hpBase * 18 / 10;
+            hpBase = s > HP_KNEE_STAGE ? hpBase * HP_GROWTH_LATE / 1000 : hpBase * 18 / 10;
             goldBase = goldBase * 18 / 10;
         }
         const MonsterKind& kind = MONSTER_KINDS[(s - 1) / 5];
@@ -207,7 +218,7 @@ std::vector<ItemUpgaredTable> ItemLevels() {
     std::vector<ItemUpgaredTable> rows;
     BigInteger costMul = 100;
     for (int lv = 0; lv <= MAX_ITEM_LEVEL; ++lv) {
-        if (lv > 1) costMul = costMul * 135 / 100;
+        if (lv > 1) costMul = costMul * ITEM_COST_GROWTH / 100;
         ItemUpgaredTable t;
         t.lv = lv;
         t.abilityMul = static_cast<float>(10 + lv) / 10.0f;

@@ -598,7 +598,11 @@ bool KeyValueStore::SetDurable(bool durable) {
     std::lock_guard lock(mutex_);
     if (db_ == nullptr || readOnly_) return false;
     char* message = nullptr;
-    const int rc = sqlite3_exec(db_, durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr, nullptr, &message);
+    // Not durable: nothing syncs. The connection keeps its lock between writes (the data folder's
+    // lock file keeps other copies of the game out anyway), which spares two lock calls per write.
+    const char* pragmas = durable ? "PRAGMA synchronous=FULL; PRAGMA locking_mode=NORMAL"
+                                  : "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE";
+    const int rc = sqlite3_exec(db_, pragmas, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         Log::Error("Key-value store '{}': cannot change how writes reach the disk: {}", path_, message ? message : sqlite3_errmsg(db_));
         sqlite3_free(message);

@@ -18,6 +18,7 @@
 // serialised by a mutex, so a stray call from a worker cannot break a statement in use.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -96,6 +97,7 @@ public:
         std::string_view text;
     };
     bool SetStrings(std::span<const TextEntry> entries);
+    bool SetStrings(std::initializer_list<TextEntry> entries) { return SetStrings(std::span(entries.begin(), entries.size())); }
     // True when the key is gone afterwards (also when it was never there).
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
@@ -103,11 +105,14 @@ public:
     // Every write is already committed; Flush moves the journal into the main file (a checkpoint), so
     // the file alone holds everything. Returns false when that fails.
     bool Flush();
-    // Whether every write reaches the disk before it returns (the default: synchronous FULL). Off
-    // (synchronous NORMAL), a write is still one atomic transaction and survives a crash of the
-    // program, but the last writes may be lost if the machine itself goes down; the file is never
-    // corrupted either way. For runs whose speed matters more than their last seconds (the sim).
-    // Returns false when the store is closed, read-only or the setting failed.
+    // Whether every write reaches the disk before it returns (the default: synchronous FULL). Off, a
+    // write is still one atomic transaction and survives a crash of the program (it is with the
+    // system as soon as the write returns), but nothing waits for the disk: no write and no fold of
+    // the journal syncs, and the file stays locked by this connection from its next write on. If the
+    // machine itself goes down the last writes may be lost and the file may be damaged (the game's
+    // backup and damaged-copy keeping then apply). For runs whose speed matters more than their last
+    // seconds (the sim). On again, writes sync from the next one on. Returns false when the store is
+    // closed, read-only or the setting failed.
     bool SetDurable(bool durable);
 
     // Flushes and closes the file. Afterwards reads give the defaults and writes fail (logged).

@@ -43,8 +43,7 @@ engine::Template MissionCellTemplate(std::shared_ptr<std::vector<std::pair<std::
         engine::GameObject& go = scene.CreateGameObject<engine::RectTransform>("MissionCell", parent);
         ui::Apply(*engine::RectTransform::Of(go), {.anchor = Anchor::StretchTop, .size = {0.0f, MissionPopup::CELL_SIZE}});
         MissionCellView& cell = go.AddComponent<MissionCellView>();
-        kit::Chip(go, "Back", {.anchor = Anchor::Stretch, .size = {-16.0f, -16.0f}},
-                  {.color = palette::CellBack, .radius = 24.0f, .edge = palette::RowEdge});
+        kit::RowCard(go, {1380, 180});
 
         // The counter's picture, left.
         engine::Image& frame = ui::MakeImage(go, "IconFrame", {.anchor = Anchor::Left, .pos = {24.0f, 0.0f}, .size = {144.0f, 144.0f}},

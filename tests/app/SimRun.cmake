@@ -47,7 +47,7 @@ endforeach()
 set(expected game_seconds wall_seconds speed frames kills boss_kills stage best_stage gold ruby battle_point
     item_merges item_equips item_levelups item_gold atk_level cri_level cri_rate_level upgrade_levels_bought
     upgrade_gold_spent upgrade_taps upgrade_holds gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves
-    online player_name name_tries ranking_visits ranking_shown rank saving failed_writes)
+    missions_claimed artifacts online player_name name_tries ranking_visits ranking_shown rank saving failed_writes)
 if(NOT keys STREQUAL expected)
   fail("summary keys '${keys}', expected '${expected}'")
 endif()
@@ -71,6 +71,9 @@ foreach(key stage best_stage)
     fail("${key}: '${value_${key}}' is not a stage as the label shows it")
   endif()
 endforeach()
+if(NOT value_missions_claimed MATCHES "^[0-9]+$")
+  fail("missions_claimed: '${value_missions_claimed}'")
+endif()
 if(NOT value_gold MATCHES "^[0-9]+$")
   fail("gold: '${value_gold}' is not a whole number in decimal")
 endif()

@@ -131,6 +131,32 @@ TEST(KeyValueStore, EveryWriteIsCommittedWithoutAClose) {
     }
 }
 
+TEST(KeyValueStore, ABatchSurvivesTheDeathOfTheProgramDurableOrNot) {
+    for (const bool durable : {true, false}) {
+        SCOPED_TRACE(durable ? "durable" : "not durable");
+        TempDir dir;
+        const std::string path = dir.File("prefs.sqlite3");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto result = KeyValueStore::Open(path);
+            bool ok = result && result.store->SetDurable(durable);
+            for (int i = 1; ok && i <= 100; ++i)
+                ok = result.store->SetStrings({{"UserInfoKey.backup", std::to_string(i - 1)}, {"UserInfoKey", std::to_string(i)}});
+            result.store.release();  // never closed
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        auto store = OpenOrFail(path);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetString("UserInfoKey"), "100");
+        EXPECT_EQ(store->GetString("UserInfoKey.backup"), "99");
+    }
+}
+
 TEST(KeyValueStore, FlushLeavesEverythingInTheMainFile) {
     TempDir dir;
     const std::string path = dir.File("prefs.sqlite3");

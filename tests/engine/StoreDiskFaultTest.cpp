@@ -83,6 +83,31 @@ TEST(StoreDiskFault, AFullDiskFailsWritesWithItsReasonKeepsTheLastGoodOneAndWrit
     EXPECT_EQ(again.store->GetString("UserInfoKey"), RecordText(1100));
 }
 
+TEST(StoreDiskFault, ABatchOnAFullDiskChangesNeitherEntry) {
+    ScratchDisk disk(1024 * 1024);
+    if (!disk) GTEST_SKIP() << disk.whyNot();
+    const std::string path = disk.File("prefs.sqlite3");
+    auto opened = KeyValueStore::Open(path);
+    ASSERT_TRUE(opened) << opened.error;
+    KeyValueStore& store = *opened.store;
+    ASSERT_TRUE(store.SetStrings({{"UserInfoKey.backup", RecordText(0)}, {"UserInfoKey", RecordText(1)}}));
+    disk.Fill();
+    LogCapture log;
+    // Big enough that the second entry cannot fit where the first may have found room.
+    const std::string big(200 * 1024, 'b');
+    EXPECT_FALSE(store.SetStrings({{"UserInfoKey.backup", RecordText(1)}, {"UserInfoKey", big}}));
+    EXPECT_NE(store.LastWriteError().find("the disk is full"), std::string::npos) << store.LastWriteError();
+    EXPECT_EQ(store.GetString("UserInfoKey.backup"), RecordText(0));
+    EXPECT_EQ(store.GetString("UserInfoKey"), RecordText(1));
+    disk.Unfill();
+    EXPECT_TRUE(store.SetStrings({{"UserInfoKey.backup", RecordText(1)}, {"UserInfoKey", RecordText(2)}}));
+    opened.store.reset();
+    auto again = KeyValueStore::Open(path);
+    ASSERT_TRUE(again) << again.error;
+    EXPECT_EQ(again.store->GetString("UserInfoKey.backup"), RecordText(1));
+    EXPECT_EQ(again.store->GetString("UserInfoKey"), RecordText(2));
+}
+
 TEST(StoreDiskFault, TheJournalStaysSmallAndTheFileAloneLagsByAFewWrites) {
     TempDir dir;
     const std::string path = dir.File("prefs.sqlite3");

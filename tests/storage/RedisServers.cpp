@@ -221,6 +221,12 @@ RedisNode* RedisCluster::ReplicaOf(const RedisNode& master) {
     return nullptr;
 }
 
+bool RedisCluster::StateOk() {
+    for (auto& n : nodes_)
+        if (n->running() && n->Command({"CLUSTER", "INFO"}).find("cluster_state:ok") == std::string::npos) return false;
+    return true;
+}
+
 bool RedisCluster::WaitHealthy(std::chrono::milliseconds within) {
     const auto end = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < end) {

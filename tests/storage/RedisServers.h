@@ -48,6 +48,8 @@ public:
     std::string url() const;                 // redis://every node
     std::vector<RedisNode*> Masters();       // as the cluster sees them now
     RedisNode* ReplicaOf(const RedisNode& master);
+    // Every running node says the cluster is ok.
+    bool StateOk();
     // Every slot served, every master with a connected replica.
     bool WaitHealthy(std::chrono::milliseconds within);
     std::vector<std::unique_ptr<RedisNode>>& nodes() { return nodes_; }

@@ -121,7 +121,7 @@ std::shared_ptr<const Client::Map> Client::CurrentMap() {
 bool Client::cluster() {
     if (!CurrentMap()->known) Refresh("first use");
     auto map = CurrentMap();
-    if (!map->known) throw Retry{"cannot reach redis at any of the given addresses", 200};
+    if (!map->known) throw Retry{Unreachable(), 200};
     return map->cluster;
 }
 
@@ -238,7 +238,16 @@ void Client::Refresh(const std::string& why) {
         map_ = std::move(next);
         return;
     }
-    (void)error;
+    std::lock_guard lock(mapMutex_);
+    lastError_ = error;
+}
+
+std::string Client::Unreachable() {
+    std::string why = "cannot reach redis at";
+    for (std::size_t i = 0; i < options_.seeds.size(); ++i) why += (i ? ", " : " ") + options_.seeds[i].Text();
+    std::lock_guard lock(mapMutex_);
+    if (!lastError_.empty()) why += " (" + lastError_ + ")";
+    return why;
 }
 
 void Client::Run(const std::function<void(Session&)>& attempt) {
@@ -289,11 +298,7 @@ Session::Held& Session::Node(std::string_view key) {
     if (!map->known) {
         client_.Refresh("first use");
         map = client_.CurrentMap();
-        if (!map->known) {
-            std::string why = "cannot reach redis at";
-            for (const Endpoint& e : client_.options_.seeds) why += " " + e.Text();
-            throw Retry{why, 200};
-        }
+        if (!map->known) throw Retry{client_.Unreachable(), 200};
     }
     const int index = map->slot[static_cast<std::size_t>(SlotOf(key))];
     if (index < 0) throw Retry{"no master serves slot " + std::to_string(SlotOf(key)), 100};

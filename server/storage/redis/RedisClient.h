@@ -113,11 +113,13 @@ private:
     void Refresh(const std::string& why);
     void Moved(int slot, const Endpoint& to);
     redisContext* Connect(const Endpoint& at, std::string& error) const;
+    std::string Unreachable();
     Node& NodeAt(const Endpoint& at);
 
     ClientOptions options_;
     std::mutex mapMutex_;
     std::shared_ptr<const Map> map_;
+    std::string lastError_;   // why the last refresh found no node
     std::mutex nodesMutex_;
     std::vector<std::unique_ptr<Node>> nodes_;
     std::mutex refreshMutex_;
