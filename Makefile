@@ -7,6 +7,7 @@
 #   make soak-rebirth  the long game: 48 game hours of the sim held to the rebirth goals (under a minute)
 #   make fuzz   build the fuzz targets (clang, libFuzzer, ASan, UBSan) and run each FUZZ_SECONDS
 #   make test-tsan   the tests in a ThreadSanitizer build
+#   make plot   the sim's timeline (PLOT_HOURS game hours, seed PLOT_SEED) as docs/timeline.png
 # Under CI=true warnings are errors, the optimised build (-O3) is compiled and run once, and the
 # tests also run in an ASan + UBSan build.
 
@@ -16,6 +17,8 @@ ASAN   ?= build-asan
 TSAN   ?= build-tsan
 OPT    ?= build-opt
 FUZZ_SECONDS ?= 60
+PLOT_HOURS ?= 48
+PLOT_SEED ?= 1
 CMAKE_FLAGS ?=
 
 ifeq ($(CI),true)
@@ -70,6 +73,13 @@ fuzz: deps
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The sim's csv as a picture (scripts/plot, gnuplot's PNG terminal: no display needed): the stage
+# played, the rebirths and the gold over game time. The csv and the summary stay in the build folder.
+plot: build
+	@$(BUILD)/app/myriad sim --hours $(PLOT_HOURS) --seed $(PLOT_SEED) --csv $(BUILD)/timeline.csv >$(BUILD)/timeline-summary.txt
+	@scripts/plot $(BUILD)/timeline.csv docs/timeline.png \
+	  "Myriad: $(PLOT_HOURS) game hours of the autoplay (myriad sim --hours $(PLOT_HOURS) --seed $(PLOT_SEED))"
 
 bench-crash: build
 	@bench/crash_kills.sh $(BUILD) 1000

@@ -195,6 +195,12 @@ void Autoplay::Decide(double now) {
     }
     if (AnswerAlert(now)) return;
     if (EnterName()) return;
+    // The time away's popup: its gold is paid already; "확인" shows the whole amount, again closes.
+    if (Shown(away_)) {
+        ReleaseHold();
+        if (Clickable(awayOk_)) Press(awayOk_);
+        return;
+    }
     // The fever button stays lit while the fever runs (presses then do nothing): the fever's look
     // on the battlefield tells the player it is on.
     if (!Shown(feverLook_) && Clickable(fever_)) {

@@ -206,6 +206,8 @@ public:
     static constexpr char INVENTORY_TABS[] = "Canvas/InventoryPopup/Panel/Tabs";
     static constexpr char ALERT_POPUP[] = "Canvas/AlertPopup";
     static constexpr char ALERT_OK[] = "Canvas/AlertPopup/Panel/Buttons/OkButton";
+    static constexpr char AWAY_POPUP[] = "Canvas/AwayPopup";
+    static constexpr char AWAY_OK[] = "Canvas/AwayPopup/Panel/OkButton";
     static constexpr char GOLD_LABEL[] = "Canvas/Hud/TopBar/Gold";
     static constexpr char NAME_POPUP[] = "Canvas/UserNamePopup";
     static constexpr char NAME_FIELD[] = "Canvas/UserNamePopup/Panel/NameField";
@@ -361,6 +363,8 @@ private:
     Control inventoryTabs_{INVENTORY_TABS, {}};
     Control alert_{ALERT_POPUP, {}};
     Control alertOk_{ALERT_OK, {}};
+    Control away_{AWAY_POPUP, {}};
+    Control awayOk_{AWAY_OK, {}};
     Control goldLabel_{GOLD_LABEL, {}};
     Control namePopup_{NAME_POPUP, {}};
     Control nameField_{NAME_FIELD, {}};

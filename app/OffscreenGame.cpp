@@ -6,6 +6,8 @@
 #include "core/GameDataConfig.h"
 #include "battle/PlayerControl.h"
 #include "camera/ThirdPersonCamera.h"
+#include "features/away/AwayManager.h"
+#include "features/away/AwayPopup.h"
 #include "features/gacha/GachaStorePopup.h"
 #include "online/FireBaseManager.h"
 #include "online/RankingPopup.h"
@@ -56,11 +58,6 @@ constexpr FeaturePopup kFeaturePopups[] = {
 // The artifacts `wear` puts on: the phoenix wings and the dragon.
 constexpr int WEAR_WING = 4;
 constexpr int WEAR_PET = 8;
-// Where the camera looks from for them: degrees of yaw from behind the character, and of pitch.
-constexpr float WEAR_YAW = 200.0f;
-constexpr float WEAR_DISTANCE = 4.2f;
-constexpr float WEAR_PITCH = -10.0f;
-
 // Seconds the picture waits after a popup opens, so its tweens have played.
 constexpr double kSettle = 0.6;
 
@@ -79,6 +76,7 @@ const std::vector<ShotPopup>& OffscreenGame::Popups() {
             {"video", "the rewarded video screen, a second in"},
             {"upgrade-high", "the upgrade list of a player far on (levels 850, 700 and 801), with gold for more"},
             {"gacha-reveal", "the gacha result of an 11-item sword draw, half revealed"},
+            {"away", "the time away's popup after 3 h 12 min away on the stage played, its gold two thirds counted"},
         };
         for (const FeaturePopup& f : kFeaturePopups) p.push_back({f.name, "the HUD's popups of those names, once the scene has them"});
         return p;
@@ -147,14 +145,6 @@ std::unique_ptr<OffscreenGame> OffscreenGame::Start(const OffscreenGameOptions& 
             user.SetCurrentStageIndex(*o.stage);  // saves
         }
         else user.SaveData();
-    }
-    if (o.wear) {
-        // Round to the character's left front, where the pet walks and the wings show.
-        game->engine_->Frame();
-        if (ThirdPersonCamera* camera = ThirdPersonCamera::instance()) {
-            camera->AbsRotateCamera(WEAR_YAW, WEAR_PITCH);
-            camera->SetCameraDistance(WEAR_DISTANCE);
-        }
     }
     return game;
 }
@@ -304,6 +294,15 @@ bool OffscreenGame::Open(std::string_view popup, std::string& error) {
         }
         ui.UpdateUI();
         GameManager::instance().TryShowAtifactor();   // the HUD button's way
+    } else if (popup == "away") {
+        AwayManager& away = AwayManager::instance();
+        if (!away.popup) {
+            error = "the time away's popup is not in this build's scene";
+            return false;
+        }
+        // What 3 h 12 min away pay this player, as the start would pay them (shown, not paid).
+        away.popup->ShowEarnings(away.Estimate(3 * 3600 + 12 * 60));
+        RunFor(0.45);   // with the settle below: the count two thirds on
     } else if (popup == "video") {
         services_.rewardedVideo->Show("stageClear", nullptr);
         RunFor(1.0);

@@ -11,6 +11,9 @@
 #include "data/GameDataBase.h"
 #include "data/UpgradeDB.h"
 #include "online/FireBaseManager.h"
+#include "core/GameDataConfig.h"
+#include "features/away/AwayManager.h"
+#include "player/StoredRecord.h"
 #include "player/UserDataManager.h"
 #include "player/UserInfo.h"
 #include "scene/ApplicationQuit.h"
@@ -20,6 +23,7 @@
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/services/RewardedVideo.h"
+#include "engine/services/WallClock.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/runtime/Engine.h"
 
@@ -54,6 +58,7 @@ constexpr int FRAMES_PER_SECOND = 60;
 constexpr std::int64_t FRAMES_PER_ROW = 60 * FRAMES_PER_SECOND;   // one csv row per game minute
 constexpr double DEFAULT_SECONDS = 600.0;
 constexpr double LONGEST_HOURS = 10000.0;
+constexpr double LONGEST_AWAY_HOURS = 1000000.0;   // over a hundred years: a clock far off
 constexpr double PROGRESS_EVERY = 0.25;   // wall seconds between redraws of the progress bar
 
 constexpr char HELP_FOOTER[] = R"(
@@ -65,6 +70,12 @@ The run: the real main scene (autosave on) with the headless backend at fixed 1/
 as the machine goes, for the game time given (--seconds, or --hours; 600 s when neither is given).
 The same seed, policy and save give the same run: the same summary (except wall_seconds and speed)
 and the same csv.
+
+The clock: the game's calendar clock starts where the save's last save left it (the real clock for
+a new save) and moves with the game time, so a sim that goes on from a save was never away from it.
+--away H puts H hours between the last save and the start, as if the player had closed the game for
+that long: the start pays the time away (at most 8 hours; a negative H is a clock moved back, which
+pays nothing) and shows the "오프라인 보상" popup, which the autoplay closes. A new save pays nothing.
 
 Policies (what the autoplay presses, with clicks on the scene's own buttons):
   boss   challenges the boss as soon as the boss button takes presses and moves on after a win
@@ -106,7 +117,7 @@ The summary on stdout, one `key: value` line each, in this order:
   cri_level cri_rate_level upgrade_levels_bought upgrade_gold_spent upgrade_taps upgrade_holds
   gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves
   missions_claimed artifacts online player_name name_tries ranking_visits ranking_shown rank saving
-  failed_writes
+  failed_writes away_seconds away_gold
 kills and boss_kills count the monsters killed during this run (bosses included in kills). stage is
 the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
 them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits. The
@@ -124,6 +135,8 @@ item_levelups (presses in the inventory), item_gold (the gold those level-ups co
 labels read), atk_level, cri_level, cri_rate_level, upgrade_gold_spent, upgrade_taps, upgrade_holds,
 gacha_items, rubies_spent, alerts, rebirths (the record's rebirth count); the counts are totals since
 the start.
+away_seconds is the time away the start paid for (after the cap; 0 when it paid nothing) and
+away_gold the gold it paid.
 saving is ok, recovered (some writes failed, later ones worked), failing (the last writes failed:
 progress was lost) or read-only (nothing could be saved); failed_writes counts the writes the store
 refused. A progress bar with the wall time left is drawn on stderr when stderr is a terminal. Ctrl-C
@@ -154,6 +167,7 @@ bool IsInfiniteNumber(const std::string& text) {
 
 struct Plan {
     float saveDelay = 10.0f;
+    std::int64_t awaySeconds = 0;
     std::int64_t frames = 0;
     std::uint32_t seed = 1;
     AutoplayPolicy policy = AutoplayPolicy::Boss;
@@ -198,6 +212,16 @@ bool MakePlan(const SimOptions& o, Plan& plan) {
             return false;
         }
         plan.saveDelay = static_cast<float>(*delay);
+    }
+
+    if (!o.away.empty()) {
+        const std::optional<double> hours = ParseNumber(o.away);
+        if (!hours || std::fabs(*hours) > LONGEST_AWAY_HOURS) {
+            Fail(fmt::format("--away wants hours from -{0} to {0} (negative: the clock was moved back), not \"{1}\"",
+                             LONGEST_AWAY_HOURS, o.away));
+            return false;
+        }
+        plan.awaySeconds = std::llround(*hours * 3600.0);
     }
 
     std::uint32_t seed = 0;
@@ -432,6 +456,14 @@ void DrawProgress(std::int64_t done, std::int64_t frames, double wall, const Kil
     std::fflush(stderr);
 }
 
+// Where the sim's calendar clock starts: the stored record's last save, or the real clock for a
+// save without one.
+std::int64_t ClockStart(const engine::KeyValueStore& store) {
+    const StoredRecordRead read = ParseStoredRecord(store.GetString(GameDataConfig::USER_INFO_KEY));
+    if (read.status == StoredRecordRead::Status::Record && read.record.lastSaveTime > 0) return read.record.lastSaveTime;
+    return engine::SystemWallClock().Now();
+}
+
 volatile std::sig_atomic_t g_interrupted = 0;   // the signal that stopped the run, or 0
 extern "C" void OnInterrupt(int signal) { g_interrupted = signal; }
 
@@ -453,6 +485,10 @@ CLI::App* AddSimCommand(CLI::App& app, SimOptions& o) {
     sim->add_option("--server", o.server, "a shared server of the ranking (http://HOST:PORT) instead of the game's own")
         ->type_name("URL");
     sim->add_flag("--fresh", o.fresh, "with --data-dir: start from a new save (an old one is moved aside)");
+    sim->add_option("--away", o.away,
+                    "hours between the save's last save and the start: the time away the start pays (negative: "
+                    "the clock moved back)")
+        ->type_name("H");
     sim->add_option("--save-delay", o.saveDelay, "seconds of game time between periodic saves (default 10)")->type_name("S");
     sim->add_option("--heartbeat", o.heartbeat,
                     "rewrite this file every game second with \"GAME_SECONDS KILLS SAVE_DELAY\" (the record's kills "
@@ -552,6 +588,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     std::int64_t done = 0;
     double wall = 0.0;
     std::string playerName;   // the record's, at the end
+    AwayEarnings awayPaid;
     {
         PlatformServices services;   // outlives the engine
         auto videos = std::make_shared<engine::ScriptedRewardedVideo>();
@@ -561,6 +598,10 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         }
         services.rewardedVideo = std::move(videos);
         if (online) services.databaseClient = online->databaseClient();
+        // The calendar clock goes on from the save's last save (see "The clock" in --help).
+        auto clock = std::make_shared<engine::FixedWallClock>(ClockStart(*store) + plan.awaySeconds);
+        const std::int64_t clockStart = clock->Now();
+        services.wallClock = clock;
         engine::EngineOptions engineOptions = engine::EngineOptions::Headless(FRAME_SECONDS, plan.seed);
         engineOptions.present = options.present;  // without --present nothing is drawn or heard
         engineOptions.simulateParticles = false;   // nothing is drawn; particles change nothing else
@@ -593,6 +634,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
             if (online) FireBaseManager::WaitForAnswers(30.0);
             engine.Frame();
             ++done;
+            if (done % FRAMES_PER_SECOND == 0) clock->Set(clockStart + done / FRAMES_PER_SECOND);
             player.Look();
             if (heartbeat >= 0 && done % FRAMES_PER_SECOND == 0 && UserDataManager::IsCreated()) {
                 const std::string beat = fmt::format("{} {} {}\n", done / FRAMES_PER_SECOND,
@@ -628,6 +670,10 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         TakeSnapshot(snapshot);
         spent.Follow(snapshot.levels);
 
+        if (AwayManager::IsCreated()) {
+            awayPaid = AwayManager::instance().paid();
+            if (awayPaid.gold <= BigInteger(0)) awayPaid.paidSeconds = 0;
+        }
         sigaction(SIGINT, &previous, nullptr);
         sigaction(SIGTERM, &previousTerm, nullptr);
         EventUtil::RemoveListener(GameEvent::MONSTER_KILL, EventHandler::Of<&KillTally::OnMonsterDie>(&tally));
@@ -681,6 +727,8 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print(summaryOut, "rank: {}\n", counts.lastRank.empty() ? "-" : counts.lastRank);
     fmt::print(summaryOut, "saving: {}\n", readOnly ? "read-only" : failing ? "failing" : failedWrites > 0 ? "recovered" : "ok");
     fmt::print(summaryOut, "failed_writes: {}\n", failedWrites);
+    fmt::print(summaryOut, "away_seconds: {}\n", awayPaid.paidSeconds);
+    fmt::print(summaryOut, "away_gold: {}\n", awayPaid.gold.ToString());
     std::fflush(summaryOut);
 
     if (rows && !*rows) {

@@ -39,6 +39,7 @@ struct SimOptions {
     std::string heartbeat;   // a file rewritten every game second with the progress in memory
     bool offline = false;    // --offline: no server; the sign-in fails and the game plays offline
     std::string server;      // --server URL: a shared server instead of the game's own
+    std::string away;        // hours the player was away before the run ("": none)
 };
 
 // Registers the `sim` command and its options (the common --assets, --data-dir and --config belong

@@ -183,6 +183,7 @@ bool UserDataManager::SaveDataWith(std::span<const engine::KeyValueStore::TextEn
 
 bool UserDataManager::Save(std::span<const engine::KeyValueStore::TextEntry> alongside, const std::function<void()>& undo) {
     autoSaveDeltaTime = 0;
+    if (wallClock && !keepSaveTime) userInfo().lastSaveTime = wallClock->Now();
     const std::string text = GetStringData();
     if (!inspected_) InspectStore();  // the record came from a text: look at what it replaces first
     storedRecord_.reset();
@@ -221,6 +222,12 @@ bool UserDataManager::Save(std::span<const engine::KeyValueStore::TextEntry> alo
     backupGood_ = true;
     lastGoodText_ = text;
     return SaveWorked();
+}
+
+bool UserDataManager::PayAway(const BigInteger& amount) {
+    keepSaveTime = false;
+    if (amount > BigInteger(0)) SetGold(gold() + amount);
+    return SaveData();
 }
 
 namespace {

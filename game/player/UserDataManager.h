@@ -30,6 +30,7 @@
 #include "core/SingletonMono.h"
 #include "player/UserInfo.h"
 
+#include "engine/services/WallClock.h"
 #include "engine/store/KeyValueStore.h"
 
 #include <functional>
@@ -51,6 +52,13 @@ public:
 
     bool isAutoSave = false;   // the periodic save runs (a scene setting)
     float saveDelay = 10;      // seconds without a save after which the periodic save saves
+    // The machine's calendar clock (a scene setting): every save stamps the record's lastSaveTime
+    // with it, so the next start knows how long the player was away. None: saves stamp nothing.
+    std::shared_ptr<engine::WallClock> wallClock;
+    // Set by the scene at the start of a run until the time away is paid (features/away/): saves
+    // keep the record's lastSaveTime meanwhile, so a save before the payment cannot lose the time
+    // away, and the payment's own save (PayAway) stamps the time of the payment.
+    bool keepSaveTime = false;
 
     // --- the record and its storage -------------------------------------------------------------
 
@@ -78,6 +86,12 @@ public:
     bool SaveDataWith(std::span<const engine::KeyValueStore::TextEntry> alongside, const std::function<void()>& undo);
     static constexpr float SAVE_RETRY_DELAY = 1;
     static constexpr float SAVE_NOTICE_DELAY = 60;
+    // The time away paid: `gold` added to the record and the record saved at once, stamped with the
+    // time now, in one write (the payment and the new save time are stored together or not at all).
+    // Ends keepSaveTime. Returns what SaveData returns.
+    bool PayAway(const BigInteger& gold);
+    // Ends keepSaveTime without a payment (nothing to pay); saves nothing.
+    void EndKeepSaveTime() { keepSaveTime = false; }
     // Saves that failed since the manager was made, and whether the last one did.
     long long failedSaves() const { return failedSaves_; }
     bool saveFailing() const { return saveFailing_; }

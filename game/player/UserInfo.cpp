@@ -5,6 +5,7 @@
 #include "records/TableJson.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 InvenItem InvenItem::Parser(const ItemDB& item) {
@@ -42,6 +43,15 @@ namespace {
 // --- reading the members ----------------------------------------------------------------------
 
 bool ReadValue(const nlohmann::json& v, int& out, std::string& problem) { return tablejson::Read(v, out, problem); }
+
+bool ReadValue(const nlohmann::json& v, std::int64_t& out, std::string& problem) {
+    if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<unsigned long long>() > INT64_MAX)) {
+        out = v.get<std::int64_t>();
+        return true;
+    }
+    problem = "expected a whole number of seconds, found " + tablejson::ValueText(v);
+    return false;
+}
 
 bool ReadValue(const nlohmann::json& v, std::string& out, std::string& problem) {
     return tablejson::Read(v, out, problem);
@@ -91,6 +101,7 @@ bool ReadValue(const nlohmann::json& v, InvenItemList& out, std::string& problem
 
 void WriteValue(std::string& out, int v) { tablejson::Write(out, v); }
 void WriteValue(std::string& out, const std::string& v) { tablejson::Write(out, v); }
+void WriteValue(std::string& out, std::int64_t v) { out += std::to_string(v); }
 
 void WriteValue(std::string& out, const std::vector<int>& v) {
     out += '[';
@@ -119,6 +130,14 @@ std::string UserInfo::ToJson() const {
     std::string out;
     out.reserve(512 + 128 * invenItemList.size());  // an entry takes about 90 bytes: one buffer, no regrowth
     AppendRow(out, *this, [](std::string& text, const auto& value) { WriteValue(text, value); });
+    if (lastSaveTime != 0) {
+        out.pop_back();   // the closing brace
+        out += ",\"";
+        out += LAST_SAVE_TIME;
+        out += "\":";
+        WriteValue(out, lastSaveTime);
+        out += '}';
+    }
     return out;
 }
 
@@ -135,6 +154,13 @@ bool UserInfo::FromJson(std::string_view text, UserInfo& out, std::string& error
     }
     UserInfo read;
     for (auto it = doc.begin(); it != doc.end() && error.empty(); ++it) {
+        if (it.key() == LAST_SAVE_TIME) {
+            std::string problem;
+            if (!ReadValue(it.value(), read.lastSaveTime, problem)) {
+                error = "record: field \"" + std::string(LAST_SAVE_TIME) + "\": " + problem;
+            }
+            continue;
+        }
         std::apply(
             [&](const auto&... f) {
                 auto one = [&](const auto& field) {

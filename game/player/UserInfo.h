@@ -17,6 +17,7 @@
 
 #include "records/RowField.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,13 @@ struct UserInfo {
     int garchaCount = 0;
     std::vector<int> buyedArtifacts;   // artifact ids in order of purchase
     InvenItemList invenItemList;       // in order of creation
+    // When the record was last saved, in seconds since 1970-01-01 UTC by the machine's clock; 0 for
+    // a record never saved with one (a new player, a record from before the time away was paid).
+    // What the time away pays is worked out from it at start (features/away/AwayManager.h). Stored
+    // as the member "lastSaveTime" after the others, and only when not 0, so a record that never
+    // had one reads and writes the text it always had.
+    std::int64_t lastSaveTime = 0;
+    static constexpr char LAST_SAVE_TIME[] = "lastSaveTime";
 
     // The coins a rebirth pays for `battlePoint` battle points: battlePoint / 2500000, at least 10.
     static int RebirthCoinAward(int battlePoint);

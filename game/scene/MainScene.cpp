@@ -13,6 +13,7 @@
 #include "features/upgrade/UpgradeManager.h"
 #include "player/UserDataManager.h"
 #include "scene/ArtifactPanel.h"
+#include "scene/AwayPanel.h"
 #include "scene/Backgrounds.h"
 #include "scene/BuffButtons.h"
 #include "scene/CameraPiece.h"
@@ -87,6 +88,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     UserDataManager& user = scene.CreateGameObject("UserDataManager").AddComponent<UserDataManager>();
     user.isAutoSave = options.isAutoSave;
     user.saveDelay = options.saveDelay;
+    user.wallClock = services.wallClock;
     BuffManager& buffs = scene.CreateGameObject("BuffManager").AddComponent<BuffManager>();
     buffs.isAutoSave = options.isAutoSave;
     buffs.saveDelay = options.saveDelay;
@@ -145,6 +147,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildMissionPopup(canvas, ui);
     BuildArtifactPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
+    BuildAway(scene, canvas, user, services.wallClock);
     MessagePopups messages = BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
     // Over the fade curtain: the name popup (a first start asks for the name before the battle

@@ -15,6 +15,8 @@
 // Objects (roots, in build order):
 //   GameDataBase, UserDataManager, BuffManager, SoundManager (scene/Sound.h), EffectManager,
 //   UIManager, GameManager        the managers, each on its own object of that name
+//   AwayManager                   the time away's payer: made on the run's first build only, it
+//                                 survives stage changes (scene/AwayPanel.h)
 //   the nine environments         GameManager::BG_Envis, inactive until the stage's one is set up
 //   FeverEffect                   the fever look (layer "FEVER_EFFECT"), inactive
 //                                 (both scene/Backgrounds.h)
@@ -24,8 +26,9 @@
 //                                 its TouchArea is the first child of the HUD)
 //   Canvas                        Hud (scene/Hud.h, with the buff corner of scene/BuffButtons.h and the
 //                                 hit-point panels), the feature popups, RankingPopup, BossResultPopup,
-//                                 FadeCurtain, UserNamePopup (scene/RankingPanel.h), the message
-//                                 popups (scene/MessagePopups.h), SleepScreen
+//                                 AwayPopup (scene/AwayPanel.h), FadeCurtain, UserNamePopup
+//                                 (scene/RankingPanel.h), the message popups (scene/MessagePopups.h),
+//                                 SleepScreen
 #pragma once
 
 #include "scene/PlatformServices.h"

@@ -21,6 +21,8 @@
 //   gamesService    GameManager: SetPlayGamesPlatform, CheckPlayGamesPlatformLogin,
 //                   LoginPlayGames, LogoutPlayGames
 //   cloudSave       the saved game of the cloud copy
+//   wallClock       the machine's calendar clock: UserDataManager stamps each save with it, and the
+//                   time away since the last save is paid at start (features/away/)
 #pragma once
 
 #include "online/DatabaseClient.h"
@@ -28,6 +30,7 @@
 #include "engine/services/CloudSave.h"
 #include "engine/services/GamesService.h"
 #include "engine/services/RewardedVideo.h"
+#include "engine/services/WallClock.h"
 
 #include <memory>
 
@@ -36,4 +39,5 @@ struct PlatformServices {
     DatabaseClientFactory databaseClient;
     std::shared_ptr<engine::GamesService> gamesService = std::make_shared<engine::OfflineGamesService>();
     std::shared_ptr<engine::CloudSave> cloudSave = std::make_shared<engine::OfflineCloudSave>();
+    std::shared_ptr<engine::WallClock> wallClock = std::make_shared<engine::SystemWallClock>();
 };

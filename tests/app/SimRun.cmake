@@ -47,7 +47,8 @@ endforeach()
 set(expected game_seconds wall_seconds speed frames kills boss_kills stage best_stage gold ruby battle_point
     item_merges item_equips item_levelups item_gold atk_level cri_level cri_rate_level upgrade_levels_bought
     upgrade_gold_spent upgrade_taps upgrade_holds gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves
-    missions_claimed artifacts online player_name name_tries ranking_visits ranking_shown rank saving failed_writes)
+    missions_claimed artifacts online player_name name_tries ranking_visits ranking_shown rank saving failed_writes
+    away_seconds away_gold)
 if(NOT keys STREQUAL expected)
   fail("summary keys '${keys}', expected '${expected}'")
 endif()
@@ -173,9 +174,28 @@ if(NOT rc EQUAL 1 OR NOT err MATCHES "player's own data folder" OR EXISTS "${WOR
   fail("the player's data folder was not refused: exit ${rc}, ${err}")
 endif()
 
+# ---- the time away: --away puts hours between the save and the start. A new save pays nothing; a
+# save left for 2 hours pays 2 hours; a clock moved forward by years pays the 8-hour cap; a clock
+# moved back pays nothing; a start right after a paid one does not pay again.
+function(away_run expect_seconds gold_test)
+  sim(--seconds 2 --policy idle --data-dir "${WORK}/away" ${ARGN})
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "\naway_seconds: ${expect_seconds}\naway_gold: ([0-9]+)\n")
+    fail("sim --away '${ARGN}': exit ${rc}, expected away_seconds ${expect_seconds}\n${out}${err}")
+  endif()
+  if(NOT CMAKE_MATCH_1 ${gold_test} 0)
+    fail("sim --away '${ARGN}': away_gold ${CMAKE_MATCH_1} is not ${gold_test} 0")
+  endif()
+endfunction()
+away_run(0 EQUAL --away 5)          # the first run: no save to be away from
+away_run(7200 GREATER --away 2)
+away_run(0 EQUAL)                  # straight on: the 2 hours were paid once
+away_run(28800 GREATER --away 87600)
+away_run(0 EQUAL --away -3)
+away_run(1800 GREATER --away 0.5)   # the run on the clock moved back saved by that clock
+
 # ---- bad input: one message, exit status 1, nothing written
 foreach(bad "--policy;sleepy" "--seconds;-5" "--seconds;abc" "--seconds;10;--hours;1" "--video;maybe"
-            "--seed;-1" "--csv;${WORK}/no/such/folder/run.csv")
+            "--seed;-1" "--csv;${WORK}/no/such/folder/run.csv" "--away;soon" "--away;1e9")
   sim(${bad})
   string(REGEX MATCHALL "[^\n]+" said "${err}")
   list(LENGTH said n)

@@ -116,12 +116,13 @@ TEST_F(ShippedModels, EveryModelTheTablesNameBuildsWithRenderersAColliderAndItsS
             EXPECT_NE(ModelRecipe::FindPart(root.transform(), "Tip"), nullptr);
             EXPECT_FALSE(collider->enabled) << "a weapon must not block the camera";
         } else {
-            // Wings: spread both ways from the back point, taller than thick.
+            // Wings: spread both ways from the back point, taller than thick; on the hero's
+            // half-size wing socket wider than its shoulders and head, not wider than it is tall.
             EXPECT_NEAR(b.center.x, 0.0f, 0.05f);
-            EXPECT_GE(size.x, 1.0f);
-            EXPECT_LE(size.x, 2.2f);
-            EXPECT_GE(size.y, 0.6f);
-            EXPECT_LE(size.z, 0.6f);
+            EXPECT_GE(size.x, 2.0f);
+            EXPECT_LE(size.x, 2.8f);
+            EXPECT_GE(size.y, 0.9f);
+            EXPECT_LE(size.z, 0.7f);
             EXPECT_FALSE(collider->enabled) << "wings must not block the camera";
         }
         for (int i = 0; i < 3; ++i) EXPECT_EQ(collider->size[i], std::max(size[i], 0.01f));

@@ -227,4 +227,13 @@ engine::GameObject& RowLock(engine::GameObject& row, std::string_view text) {
     return locked.gameObject();
 }
 
+engine::Image& Bar(engine::GameObject& parent, std::string name, const ui::Layout& layout, engine::Color colour) {
+    engine::Image& track = Chip(parent, std::move(name), layout, {.color = palette::SolidChip, .edge = palette::ChipEdge});
+    engine::Image& fill = Chip(track.gameObject(), "Fill", Fill(), {.color = colour, .edge = palette::GoldEdge});
+    fill.type = engine::ImageType::Filled;
+    fill.fillMethod = engine::FillMethod::Horizontal;
+    fill.SetFillAmount(0.0f);
+    return fill;
+}
+
 }  // namespace kit

@@ -19,6 +19,8 @@
 //   RowCard(row)                                       the rounded card behind a row of a popup's list
 //   RowLock(row, text)                                 the cover of a row not open yet: a padlock over
 //                                                      `text`; it takes every touch over the row
+//   Bar(parent, name, layout, colour)                  a pill-shaped progress bar: a dark track and its
+//                                                      fill "Fill" (returned; SetFillAmount 0..1)
 //
 // A feature popup (upgrade, inventory, gacha, ...) is built on a popup frame:
 //
@@ -144,5 +146,9 @@ engine::Image& RowCard(engine::GameObject& row, glm::ivec2 picture = ROW_CARD_PI
 // It catches every touch, so nothing under it takes a press. Returns the cover's object (shown
 // while the row is not open).
 engine::GameObject& RowLock(engine::GameObject& row, std::string_view text);
+
+// A progress bar: the dark pill "<name>" and, over it, the pill "Fill" in `colour`, filled from the
+// left by its fillAmount (0 at first).
+engine::Image& Bar(engine::GameObject& parent, std::string name, const engine::ui::Layout& layout, engine::Color colour);
 
 }  // namespace kit

@@ -320,7 +320,7 @@ TEST_F(CharacterTest, WingsAtTheChestAndAPetBesideTheCharacterOffTheMonsterLayer
     EXPECT_EQ(pet->name(), "Wolf");
     EXPECT_EQ(&pet->transform().parent()->gameObject(), &player->petSoket->gameObject());
     EXPECT_FLOAT_EQ(pet->transform().localScale().x, 0.4f);
-    EXPECT_LT(player->petSoket->transform().position().x, -0.5f);   // at the hero's left
+    EXPECT_GT(player->petSoket->transform().position().x, 0.5f);   // at the hero's right, clear of the wings
     const int defaultLayer = engine::LayerMask::NameToLayer("Default");
     for (engine::BoxCollider* collider : pet->GetComponentsInChildren<engine::BoxCollider>(true)) {
         EXPECT_FALSE(collider->enabled);

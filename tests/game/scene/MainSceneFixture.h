@@ -17,12 +17,14 @@
 #include "engine/assets/Resources.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/runtime/Engine.h"
+#include "engine/services/WallClock.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,8 +32,7 @@ namespace gametest {
 
 class MainSceneTest : public ::testing::Test, protected gametest::ShippedContent {
 protected:
-    MainSceneTest() {
-    }
+    MainSceneTest() { services.wallClock = clock_; }
     ~MainSceneTest() override { game.reset(); }
 
     // Starts the game on the store (again, when called twice: a fresh run of the application), with
@@ -79,7 +80,12 @@ protected:
         for (int i = 0; i < n; ++i) KillNow();
     }
 
+    // The calendar clock of the run: it stands still unless a test moves it (a day in 2026).
+    static constexpr std::int64_t START_TIME = 1798200000;
+    engine::FixedWallClock& clock() { return *clock_; }
+
     std::shared_ptr<engine::ScriptedRewardedVideo> videos_ = std::make_shared<engine::ScriptedRewardedVideo>();
+    std::shared_ptr<engine::FixedWallClock> clock_ = std::make_shared<engine::FixedWallClock>(START_TIME);
     PlatformServices services{.rewardedVideo = videos_};   // declared before the engine: outlives it
     std::unique_ptr<engine::Engine> game;
 };

@@ -207,6 +207,7 @@ TEST_F(MyInfoTest, ARebirthPaysTheCoinsResetsTheRunKeepsTheRestInOneSave) {
         {"itemEnchantCount", nullptr},
         {"garchaCount", nullptr},
         {"buyedArtifacts", nullptr},
+        {"lastSaveTime", nullptr},      // the run's clock stands still
     };
     for (const Change& c : table) {
         SCOPED_TRACE(c.field);
