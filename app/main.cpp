@@ -14,6 +14,7 @@
 #include "app/Online.h"
 #include "app/Play.h"
 #include "app/SaveCheck.h"
+#include "app/SaveFile.h"
 #include "app/Shot.h"
 #include "app/Sim.h"
 
@@ -146,6 +147,17 @@ int main(int argc, char** argv) {
 
     SimOptions simOptions;
     CLI::App* sim = AddSimCommand(app, simOptions);
+
+    CLI::App* save = app.add_subcommand("save", "copy the save (record, missions, buffs) to a file and back");
+    save->require_subcommand(1);
+    std::string saveFile;
+    CLI::App* saveExport = save->add_subcommand("export", "write the save of the data folder to FILE (the game must be closed)");
+    saveExport->add_option("FILE", saveFile, "the save file to write")->required();
+    CLI::App* saveImport = save->add_subcommand(
+        "import", "check FILE, keep the current save aside and make FILE the save of the data folder (the game must be closed)");
+    saveImport->add_option("FILE", saveFile, "a save file written by myriad save export")->required();
+    save->footer("The file is readable JSON with a version and a checksum; import refuses a damaged, foreign, newer or "
+                 "truncated file and changes nothing then. See app/SaveFile.h.");
     app.set_version_flag("--version", "myriad " MYRIAD_VERSION);
 
     if (auto unknown = UnknownCommand(app, argc, argv)) {
@@ -166,6 +178,11 @@ int main(int argc, char** argv) {
         return PrepareStart(start, settings, store);
     };
     if (check->parsed()) return Check(options);
+    if (save->parsed()) {
+        if (!options.dataDir.empty()) engine::Paths::SetDataDir(options.dataDir);
+        const std::filesystem::path dir = engine::Paths::DataDir();
+        return saveExport->parsed() ? ExportSave(dir, saveFile, stdout, stderr) : ImportSave(dir, saveFile, stdout, stderr);
+    }
     if (sim->parsed()) return RunSim(simOptions, options.dataDir, prepare);
     if (play->parsed()) {
         // The ranking's database: the shared server, or the game's own one in the data folder.

@@ -21,6 +21,10 @@
 //   BM_StageFrame/W/H/mode   the same with stage select open on stage 2-3 (area 2: three stages
 //                       open, seven locked); mode 0 still, 1 scrolled every frame over its length.
 //   BM_OptionFrame/W/H       the same with the options open (no list).
+//   BM_MissionFrame/W/H/mode the same with the mission list open (a player some way in, as `myriad
+//                       shot --open mission` shows it: some rows claimable, some under way); mode 0
+//                       still, 1 scrolled every frame over its length, 2 opened anew every frame
+//                       (hidden and shown: the list filled from its start, every visible row set).
 //   BM_ArtifactFrame/W/H/mode   the same with the artifact popup open (after a rebirth: two wings
 //                       owned and one worn, a pet worn, coins for some of the rest); mode 0 still,
 //                       1 its list scrolled every frame over its length, 2 closed and opened again
@@ -43,6 +47,7 @@
 #include "core/WeaponDataScriptAble.h"
 #include "features/artifact/ArtifactPopup.h"
 #include "features/item/InvenPopup.h"
+#include "features/mission/MissionPopup.h"
 #include "ui/StagePopup.h"
 #include "player/UserDataManager.h"
 #include "scene/Content.h"
@@ -346,10 +351,10 @@ void PopupFrame(benchmark::State& state, const char* name, std::optional<int> st
             list->SetNormalizedScrollPosition(static_cast<float>(phase < 120 ? phase : 240 - phase) / 120.0f);
         }
         const std::size_t before = bench::HeapAllocations();
-        if (beforeFrame) beforeFrame();
         timespec c0{}, c1{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
         const auto t0 = std::chrono::steady_clock::now();
+        if (beforeFrame) beforeFrame();   // an opening belongs to the frame it is drawn in
         engine.Frame();
         glFinish();
         const auto t1 = std::chrono::steady_clock::now();
@@ -366,6 +371,22 @@ void PopupFrame(benchmark::State& state, const char* name, std::optional<int> st
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(news) / frames : 0.0;
     state.counters["label_textures_per_frame"] = frames ? static_cast<double>(labelTextures) / frames : 0.0;
     state.counters["draw_calls"] = sdl.renderer().stats().drawCalls;
+}
+
+ScrollList* MissionList() {
+    auto* popup = dynamic_cast<MissionPopup*>(UIManager::instance().missionPopup.get());
+    return popup ? popup->scroller.get() : nullptr;
+}
+
+void ReopenMissions() {
+    UIManager& ui = UIManager::instance();
+    ui.missionPopup->Hide();
+    ui.ShowMissionPopup();
+}
+
+void BM_MissionFrame(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(2));
+    PopupFrame(state, "mission", std::nullopt, &MissionList, mode == 1, mode == 2 ? &ReopenMissions : nullptr);
 }
 
 ScrollList* StageList() {
@@ -398,6 +419,10 @@ BENCHMARK(BM_InventoryFrame)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageFrame)
     ->ArgsProduct({{1280}, {720}, {0, 1}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MissionFrame)
+    ->ArgsProduct({{1280}, {720}, {0, 1, 2}})
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArtifactFrame)

@@ -170,6 +170,9 @@ Result<std::string> Database::Ordered(const DbPath& path, const Query& query) {
     // store the writes of other servers count too: the result is kept while the stamp stays.
     const std::uint64_t arrived = generation.load();
     const std::optional<std::string> stamp = storage_.Stamp(index);
+    // A ranking on a store only this server writes is kept entry by entry (see RankWindow.h).
+    if (!stamp && (query.limitToLast || query.limitToFirst) && !query.equalTo && !query.startAt && !query.endAt)
+        return Ranking(path, query);
     auto lookup = [&]() -> std::shared_ptr<const std::string> {
         std::lock_guard lock(cacheMutex_);
         auto it = cache_.find(cacheKey);
@@ -219,6 +222,93 @@ Result<std::string> Database::Ordered(const DbPath& path, const Query& query) {
         if (!slot.text || slot.generation <= seen || slot.stamp != stamp) slot = Cached{seen, text, stamp};
     }
     return {*text, std::nullopt};
+}
+
+namespace {
+
+// The members of an ordered read of `list` by `child` as the reply writes them.
+RankWindow::Member MemberOf(const std::string& key, const nlohmann::json& entry, const std::string& child) {
+    // As the index keeps it: a child that holds nothing sorts as missing.
+    const bool has = entry.is_object() && entry.contains(child) && HasData(entry[child]);
+    std::string text = nlohmann::json(key).dump();
+    text += ':';
+    text += entry.dump();
+    return {SortKeyOf(has ? entry[child] : nlohmann::json()), key, std::move(text)};
+}
+
+}  // namespace
+
+Result<std::string> Database::Ranking(const DbPath& path, const Query& query) {
+    const std::string cacheKey = path.Text() + "?" + query.Canonical();
+    const std::size_t limit = query.limitToLast ? *query.limitToLast : *query.limitToFirst;
+    const bool fromEnd = query.limitToLast.has_value();
+    // Readers take turns: each finds the window up to date with every write that returned before
+    // it arrived (a write notes its entries before it returns).
+    std::lock_guard lock(rankingsMutex_);
+    if (rankings_.size() >= 16 && !rankings_.count(cacheKey)) rankings_.clear();
+    auto [it, added] = rankings_.try_emplace(cacheKey, KeptRanking{path, *query.orderBy, RankWindow(limit, fromEnd)});
+    KeptRanking& kept = it->second;
+    const std::string index = IndexName(path, kept.child);
+    auto entryOf = [&](storage::Reader& r, const std::string& key) {
+        const std::string base = StoragePath(path.Child(key));
+        return Build(r.Subtree(base), base);
+    };
+    if (kept.valid && !kept.pending.empty()) {
+        storage_.Read([&](storage::Reader& r) {
+            bool ok = true;
+            for (const std::string& key : kept.pending) {
+                const nlohmann::json entry = entryOf(r, key);
+                if (!HasData(entry)) {
+                    ok = kept.window.Apply(key, std::nullopt, {});
+                } else {
+                    RankWindow::Member m = MemberOf(key, entry, kept.child);
+                    ok = kept.window.Apply(key, m.sort, std::move(m.text));
+                }
+                if (!ok) break;
+            }
+            kept.valid = ok;
+        });
+        kept.pending.clear();
+    }
+    if (!kept.valid) {
+        storage::IndexRange range;
+        range.limit = limit;
+        range.fromEnd = fromEnd;
+        std::vector<RankWindow::Member> members;
+        storage_.Read([&](storage::Reader& r) {
+            members.clear();
+            for (const std::string& key : r.Range(index, range)) {
+                const nlohmann::json entry = entryOf(r, key);
+                if (entry.is_null()) continue;
+                members.push_back(MemberOf(key, entry, kept.child));
+            }
+        });
+        kept.window.Fill(std::move(members));
+        kept.pending.clear();
+        kept.valid = true;
+    }
+    return {kept.window.Text(), std::nullopt};
+}
+
+void Database::TouchRankings(const std::vector<Location>& locations) {
+    std::lock_guard lock(rankingsMutex_);
+    for (auto& [query, kept] : rankings_) {
+        if (!kept.valid) continue;
+        const auto& list = kept.list.keys;
+        for (const Location& l : locations) {
+            const auto& at = l.path.keys;
+            const std::size_t common = std::min(list.size(), at.size());
+            if (!std::equal(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(common), at.begin())) continue;
+            if (at.size() > list.size()) {
+                kept.pending.insert(at[list.size()]);   // inside one entry of the list
+            } else {
+                kept.valid = false;   // the list itself, or a place above it
+            }
+        }
+        // Past a few thousand changed entries, one fresh read is cheaper than taking each one.
+        if (kept.pending.size() > 4096) kept.valid = false;
+        if (!kept.valid) kept.pending.clear();
+    }
 }
 
 Result<std::string> Database::Put(const DbPath& path, const nlohmann::json& value, const Uid& uid) {
@@ -440,6 +530,7 @@ Result<std::string> Database::Write(const DbPath& at, std::vector<Location> loca
             return R::Fail(refused.error.status, refused.error.message);
         }
         Bump(locations);
+        TouchRankings(locations);
         return {std::move(reply), std::nullopt};
     }
     try {
@@ -512,6 +603,7 @@ Result<std::string> Database::Write(const DbPath& at, std::vector<Location> loca
         return R::Fail(refused.error.status, refused.error.message);
     }
     Bump(locations);
+    TouchRankings(locations);
     return {std::move(reply), std::nullopt};
 }
 

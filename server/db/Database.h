@@ -6,6 +6,7 @@
 // list's index changes).
 #pragma once
 
+#include "server/db/RankWindow.h"
 #include "server/db/Request.h"
 #include "server/rules/Rules.h"
 #include "server/storage/Storage.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace server::db {
@@ -52,6 +54,9 @@ private:
     // The one entry of an indexed list that every place lies strictly inside, if there is one.
     std::optional<DbPath> SingleEntry(const std::vector<Location>& locations) const;
     void WriteInEntry(storage::Writer& w, const DbPath& entry, const std::vector<Location>& locations);
+    Result<std::string> Ranking(const DbPath& path, const Query& query);
+    // After a write: the kept rankings take note of the entries it changed.
+    void TouchRankings(const std::vector<Location>& locations);
     std::atomic<std::uint64_t>& Generation(const DbPath& path);
     void Bump(const std::vector<Location>& locations);
 
@@ -68,6 +73,17 @@ private:
     std::mutex cacheMutex_;
     std::mutex computeMutex_;
     std::map<std::string, Cached> cache_;
+    // The kept results of ranking reads, by query. A write notes the entries it changed in each
+    // one (`pending`); the next read brings those entries in from the store as they stand then.
+    struct KeptRanking {
+        DbPath list;
+        std::string child;
+        RankWindow window;
+        bool valid = false;
+        std::set<std::string> pending;
+    };
+    std::mutex rankingsMutex_;
+    std::map<std::string, KeptRanking> rankings_;
 };
 
 // The storage path of a location ("d/rank/UID") and the name of a list's index ("d/rank/|score").

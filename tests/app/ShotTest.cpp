@@ -230,6 +230,37 @@ TEST_F(ShotTest, TheInventoryOpensOverTheDimmedBattle) {
     EXPECT_GT(Count(px, corner, [](Rgb c) { return c.luma() < 120; }), corner.area() / 2);
 }
 
+// The missions as `myriad shot --open mission` draws them on a new save: a player some way in, whose
+// claimable rows have a lit claim button and a full bar, and whose rows under way do not.
+TEST_F(ShotTest, TheMissionListShowsClaimableRowsLitAndTheOthersDim) {
+    Start();
+    game->RunFor(1.0);
+    std::string error;
+    ASSERT_TRUE(game->Open("mission", error)) << error;
+    std::vector<std::uint8_t> px;
+    Read(px);
+    auto green = [](Rgb c) { return c.g > 140 && c.g > c.r + 50 && c.g > c.b + 30; };
+    const std::string rows = "MissionPopup/Panel/List/Content/Cell ";
+    EXPECT_EQ(engine::ui::FindLabel(rows + "0/Description")->text(), "몬스터 처치 <color=white>[" +
+                  std::to_string(UserDataManager::instance().GetMonsterKillCount()) + "/800]</color>");
+    const Box claim = BoxOf(rows + "0/RewardButton");     // claimable
+    const Box waiting = BoxOf(rows + "2/RewardButton");   // the rebirth: 0 of 1
+    EXPECT_GT(Count(px, claim, green), claim.area() / 2) << "a lit claim button";
+    EXPECT_LT(Count(px, waiting, green), waiting.area() / 10) << "a dim one";
+    const Box full = BoxOf(rows + "0/Progress");
+    const Box empty = BoxOf(rows + "2/Progress");
+    EXPECT_GT(Count(px, full, green), full.area() / 2) << "a full bar";
+    EXPECT_LT(Count(px, empty, green), empty.area() / 20) << "an empty bar";
+    std::set<int> colours;
+    const Box icon = BoxOf(rows + "0/IconFrame/Icon");
+    for (int y = icon.y0; y < icon.y1; ++y)
+        for (int x = icon.x0; x < icon.x1; ++x) {
+            const Rgb c = At(px, x, y);
+            colours.insert((c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4));
+        }
+    EXPECT_GT(colours.size(), 20u) << "the counter's picture";
+}
+
 // The sound goes through the SDL audio device (the dummy driver here): the battle music loops, the
 // swings sound over it, and the sound switches of the options act on what the device plays.
 TEST_F(ShotTest, TheMusicLoopsTheSwingsSoundAndTheSwitchesSilenceThem) {

@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 
 #include <atomic>
+#include <random>
 #include <thread>
 
 namespace {
@@ -83,6 +84,32 @@ TEST_F(DatabaseTest, AnOrderedReadComesInOrderAndKeepsUpWithWrites) {
     EXPECT_EQ(order.back(), "twenty");
     EXPECT_EQ(OrderOf(Get(top + "1000")), order);
     (void)tie;
+}
+
+TEST_F(DatabaseTest, TheKeptRankingFollowsEveryWriteAsAFreshReadWould) {
+    // The ranking read is kept between writes and takes each changed entry in; the same read with
+    // a bound ("startAt") is computed from the index every time and serves as the reference.
+    std::vector<User> players;
+    for (int i = 0; i < 12; ++i) players.push_back(Player("p" + std::to_string(i), i * 10));
+    const std::string kept = "/rank.json?orderBy=" + Quoted("score") + "&limitToLast=4";
+    const std::string fresh = "/rank.json?orderBy=" + Quoted("score") + "&startAt=0&limitToLast=4";
+    std::mt19937 rng(3);
+    for (int step = 0; step < 120; ++step) {
+        User& u = players[rng() % players.size()];
+        const std::string at = "/rank/" + u.uid + ".json?auth=" + u.token;
+        const int roll = static_cast<int>(rng() % 8);
+        if (roll == 0) {
+            ASSERT_EQ(Request("DELETE", at).status, 200);
+        } else {
+            const int score = static_cast<int>(rng() % 200);
+            ASSERT_EQ(Request("PATCH", at, R"({"username":"n)" + u.uid.substr(0, 6) + R"(","score":)" +
+                                              std::to_string(score) + R"(,"rebirth":0})")
+                          .status,
+                      200);
+        }
+        ASSERT_EQ(Get(kept).json(), Get(fresh).json()) << "step " << step;
+        ASSERT_EQ(OrderOf(Get(kept)), OrderOf(Get(fresh))) << "step " << step;
+    }
 }
 
 TEST_F(DatabaseTest, TheNameCountIsExactAndCaseSensitive) {
