@@ -12,10 +12,14 @@
 #include "online/FireBaseManager.h"
 #include "online/RankingPopup.h"
 #include "features/mission/MissionManager.h"
+#include "online/CloudSaveData.h"
+#include "online/HttpGamesClient.h"
 #include "player/UserDataManager.h"
 #include "player/UserInfo.h"
 #include "scene/MainScene.h"
 #include "scene/VideoScreen.h"
+#include "server/Backend.h"
+#include "ui/GamesSignInPopup.h"
 #include "ui/Messages.h"
 #include "ui/PopupBase.h"
 #include "ui/UIManager.h"
@@ -27,11 +31,17 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiDriver.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiDriver.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +86,10 @@ const std::vector<ShotPopup>& OffscreenGame::Popups() {
             {"video", "the rewarded video screen, a second in"},
             {"upgrade-high", "the upgrade list of a player far on (levels 850, 700 and 801), with gold for more"},
             {"gacha-reveal", "the gacha result of an 11-item sword draw, half revealed"},
+            {"option-cloud", "the options of a player signed in to the games service (the game's own server), the next "
+                             "cloud load in 3 hours"},
+            {"signin", "the games service's sign-in popup after a wrong password"},
+            {"cloud-error", "a cloud load with the server gone: \"Error LoadingTimeoutError\" over the options"},
             {"away", "the time away's popup after 3 h 12 min away on the stage played, its gold two thirds counted"},
         };
         for (const FeaturePopup& f : kFeaturePopups) p.push_back({f.name, "the HUD's popups of those names, once the scene has them"});
@@ -149,7 +163,17 @@ std::unique_ptr<OffscreenGame> OffscreenGame::Start(const OffscreenGameOptions& 
     return game;
 }
 
-OffscreenGame::~OffscreenGame() = default;
+OffscreenGame::OffscreenGame() = default;
+OffscreenGame::~OffscreenGame() {
+    engine_.reset();
+    services_ = {};
+    if (cloudServer_) cloudServer_->Stop();
+    cloudServer_.reset();
+    if (!cloudFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(cloudFolder_, ec);
+    }
+}
 
 void OffscreenGame::Frame() {
     if (online_) FireBaseManager::WaitForAnswers(30.0);
@@ -270,6 +294,30 @@ bool OffscreenGame::Open(std::string_view popup, std::string& error) {
         }
         store->TryGacha_11("sword");
         RunFor(0.5);   // with the settle below: eleven placed, the first ones cleared, the last still tinted
+    } else if (popup == "option-cloud" || popup == "cloud-error") {
+        if (!CloudPanel(true, error)) return false;
+        if (popup == "option-cloud") {
+            engine::Prefs::SetString(CloudCoolDown::KEY, std::to_string(CloudCoolDown::NowTicks() +
+                                                                      (3 * 3600 + 12 * 60 + 30) * CloudCoolDown::TICKS_PER_SECOND));
+            ui.optionPopup->Hide();
+            ui.ShowOptionPopup();   // reads the next load's moment
+        } else {
+            cloudServer_->Stop();
+            engine::ui::Click("OptionPopup/Panel/Cloud/Buttons/LoadButton");
+            RunFor(0.1);
+            engine::ui::Click("AlertPopup/Panel/Buttons/OkButton");
+            if (!Until([] {
+                    const engine::Label* notice = engine::ui::FindLabel("NotiPopup/Message");
+                    return notice && std::string(notice->text()).rfind("Error Loading", 0) == 0;
+                }, 15)) {
+                error = "the failed load said nothing";
+                return false;
+            }
+            RunFor(0.1);
+            return true;   // no settle: the notice closes after 1.5 s
+        }
+    } else if (popup == "signin") {
+        if (!CloudPanel(false, error)) return false;
     } else if (popup == "artifact") {
         if (!ui.artifactPopup) {
             error = "the artifact popup is not in this build's scene";
@@ -327,6 +375,78 @@ bool OffscreenGame::Open(std::string_view popup, std::string& error) {
         }
     }
     RunFor(kSettle);
+    return true;
+}
+
+bool OffscreenGame::Until(const std::function<bool()>& done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        RunFor(1.0 / 60.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+bool OffscreenGame::CloudPanel(bool signIn, std::string& error) {
+    // A throwaway server of its own, in a temporary folder removed with the game.
+    cloudFolder_ = std::filesystem::temp_directory_path() /
+                   fmt::format("myriad-shot-server-{}-{}", static_cast<long>(::getpid()), reinterpret_cast<std::uintptr_t>(this));
+    server::Settings settings;
+    settings.dataDir = cloudFolder_.string();
+    settings.passwordCost = server::games::PasswordCost::Minimum();
+    cloudServer_ = server::Backend::Open(settings, error);
+    if (!cloudServer_) return false;
+    const int port = cloudServer_->Start("127.0.0.1", 0);
+    if (port <= 0) {
+        error = "the game's own server cannot listen on 127.0.0.1";
+        return false;
+    }
+    auto games = HttpGamesClient::Make("http://127.0.0.1:" + std::to_string(port), {});
+    services_.gamesService = games;
+    services_.cloudSave = games;
+    GameManager& gm = GameManager::instance();
+    gm.gamesService = games;
+    gm.cloudSave = games;
+    auto* prompt = engine::ui::Find<GamesSignInPopup>("GamesSignInPopup");
+    if (!prompt) prompt = engine::Object::FindObjectOfType<GamesSignInPopup>(true);
+    if (!prompt) {
+        error = "the sign-in popup is not in this build's scene";
+        return false;
+    }
+    prompt->gamesService = games;
+    games->SetSignInPrompt(prompt);
+
+    UIManager& ui = UIManager::instance();
+    ui.ShowOptionPopup();
+    RunFor(0.2);
+    auto type = [this](std::string_view field, std::string_view text) {
+        engine::ui::Click(std::string("GamesSignInPopup/Panel/") + std::string(field));
+        RunFor(1.0 / 60.0);
+        engine::ui::TypeText(text);
+        RunFor(1.0 / 60.0);
+    };
+    engine::ui::Click("OptionPopup/Panel/Cloud/LoginButton");
+    RunFor(0.2);
+    type("Name", "여행자");
+    type("Password", signIn ? "moonlit-road-7" : "wrong-password");
+    engine::ui::Click(signIn ? "GamesSignInPopup/Panel/CreateButton" : "GamesSignInPopup/Panel/SignInButton");
+    if (signIn) {
+        if (!Until([&] { return games->isSignedIn(); }, 15)) {
+            error = "the account could not be made on the game's own server";
+            return false;
+        }
+    } else {
+        if (!Until([] {
+                const engine::Label* problem = engine::ui::FindLabel("GamesSignInPopup/Panel/Problem");
+                return problem && std::string(problem->text()) == "이름 또는 비밀번호가 틀렸습니다.";
+            }, 15)) {
+            error = "the wrong password was not refused";
+            return false;
+        }
+        engine::ui::TypeText("moonlit");   // the player types the password again
+    }
+    RunFor(0.2);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ namespace engine {
 class Engine;
 class SdlBackend;
 }  // namespace engine
+namespace server {
+class Backend;
+}
+class HttpGamesClient;
 
 struct OffscreenGameOptions {
     int width = 1920;
@@ -83,10 +88,19 @@ public:
 
 private:
     bool newSave_ = false;   // the store held no record when the game started
-    OffscreenGame() = default;
+    OffscreenGame();
     bool WaitForMonster(double seconds);
+    // The options panel of a player on the games service of a server of its own (in a temporary
+    // folder, gone with the game): `signIn` makes the account through the sign-in popup as a player
+    // does (name, password, "계정 만들기"); otherwise the popup is left up with a wrong password
+    // answered.
+    bool CloudPanel(bool signIn, std::string& error);
+    // Frames in real time until `done` (the games service answers from its worker thread).
+    bool Until(const std::function<bool()>& done, double seconds);
 
     bool online_ = false;
+    std::filesystem::path cloudFolder_;
+    std::unique_ptr<server::Backend> cloudServer_;   // before the services: it outlives their client
     PlatformServices services_;   // declared first: it outlives the engine
     std::unique_ptr<engine::Engine> engine_;
     engine::SdlBackend* backend_ = nullptr;

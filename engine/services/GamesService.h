@@ -51,6 +51,7 @@ public:
     // The account signed in ("" when nobody is).
     virtual std::string playerName() const { return {}; }
     virtual void SetSignInPrompt(SignInPrompt* prompt) { (void)prompt; }
+    virtual SignInPrompt* signInPrompt() const { return nullptr; }
 };
 
 class OfflineGamesService final : public GamesService {

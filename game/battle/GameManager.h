@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -77,6 +78,22 @@ public:
     void LoginPlayGames(std::function<void(bool)> callback);
     void LogoutPlayGames();
 
+    // The cloud copy of the progress (battle/GameManagerCloud.cpp): the record and the missions in
+    // the saved game "cloudGameData" of the games service.
+    static constexpr char m_saveFileName[] = "cloudGameData";
+    void SaveCloudData();
+    // `loaded(true)` runs once the copy is in place (the scene then reloads behind the success
+    // notice), `loaded(false)` when it failed or was refused and nothing local changed.
+    void LoadCloudData(std::function<void(bool)> loaded = {});
+    // A cloud save or load is under way (a second one is refused until it ends).
+    bool isCloudBusy() const { return cloudState_ != CloudState::Idle; }
+    void OnFileOpenToSave(engine::SavedGameStatus status, engine::SavedGame metadata);
+    void OnGameSave(engine::SavedGameStatus status, engine::SavedGame metadata);
+    void OnFileOpenToLoad(engine::SavedGameStatus status, engine::SavedGame metadata);
+    void OnGameLoad(engine::SavedGameStatus status, std::string bytes);
+    static std::string StringToBytes(std::string_view text) { return std::string(text); }
+    static std::string BytesToString(std::string_view bytes) { return std::string(bytes); }
+
     // The stage has been started (StageStart ran) in this scene.
     bool stageStarted() const { return stageStarted_; }
 
@@ -91,6 +108,12 @@ protected:
 
 private:
     void VersionCheck(int version);
+    void FailCloudLoad(std::string_view statusName);
+
+    enum class CloudState { Idle, Saving, Loading };
+    CloudState cloudState_ = CloudState::Idle;
+    long long cloudPlayedTimeMs_ = 0;              // the loading copy's played time
+    std::function<void(bool)> cloudLoaded_;
 
     UserDataManager* userInfo = nullptr;
     const std::array<std::string, 3> categoryArr{"sword", "armor", "accessory"};

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 using engine::SavedGameStatus;
 
@@ -254,6 +255,8 @@ HttpGamesClient::HttpGamesClient(std::string baseUrl, GamesClientOptions options
             name_ = textOf("name");
             token_ = textOf("token");
             ::chmod(options_.credentialFile.c_str(), 0600);   // owner only, whatever made it
+        } else if (kept.is_object() && kept.contains("declined") && kept["declined"] == true) {
+            declined_ = true;
         } else if (in.is_open() && !text.str().empty()) {
             engine::Log::Warning("Games service: the kept sign-in cannot be read; sign in again");
         }
@@ -290,8 +293,9 @@ void HttpGamesClient::Send(std::string method, std::string target, std::string b
 // --- the account ---------------------------------------------------------------------------------
 
 void HttpGamesClient::Activate() {
+    startUp_ = true;
     if (isSignedIn()) engine::Log::Info("Games service: signed in as {} (kept sign-in)", name_);
-    else engine::Log::Info("Games service: no account signed in on this device; the options panel signs in");
+    else engine::Log::Info("Games service: no account signed in on this device");
 }
 
 bool HttpGamesClient::isSignedIn() const { return !token_.empty(); }
@@ -299,8 +303,14 @@ bool HttpGamesClient::isSignedIn() const { return !token_.empty(); }
 std::string HttpGamesClient::playerName() const { return isSignedIn() ? name_ : std::string(); }
 
 void HttpGamesClient::SignIn(std::function<void(bool)> done) {
+    const bool startUp = std::exchange(startUp_, false);
     if (isSignedIn()) {
         if (done) done(true);
+        return;
+    }
+    if (startUp && declined_) {
+        engine::Log::Info("Games service: the sign-in was declined before; the options panel signs in");
+        if (done) done(false);
         return;
     }
     if (!prompt_) {
@@ -340,6 +350,7 @@ void HttpGamesClient::Answered(std::optional<engine::SignInPrompt::Answer> answe
     if (!answer) {
         engine::Log::Info("Games service: the sign-in was closed");
         asking_ = false;
+        if (!isSignedIn()) KeepDeclined();
         FinishSignIn(false);
         return;
     }
@@ -403,30 +414,44 @@ void HttpGamesClient::SignOut() {
     if (!isSignedIn()) return;
     engine::Log::Info("Games service: signed out of {}", name_);
     Forget(nullptr);
+    KeepDeclined();   // signed out on purpose: not asked at the next start
 }
+
+namespace {
+
+// Written beside, then moved over the old one, for its owner only: a crash leaves the old file or
+// the new one.
+bool WriteOwnerOnly(const std::string& file, const std::string& text) {
+    const std::string temp = file + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0600);
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || std::rename(temp.c_str(), file.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void HttpGamesClient::Keep(const std::string& player, const std::string& name, const std::string& token) {
     player_ = player;
     name_ = name;
     token_ = token;
+    declined_ = false;
     if (options_.credentialFile.empty()) return;
-    // Written beside, then moved over the old one: a crash leaves the old session or the new.
-    const std::string temp = options_.credentialFile + ".new";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    if (!WriteOwnerOnly(options_.credentialFile,
+                        nlohmann::json{{"name", name}, {"player", player}, {"token", token}}.dump()))
         engine::Log::Warning("Games service: the sign-in cannot be kept in {}; the next run asks again",
                              options_.credentialFile);
-        return;
-    }
-    ::fchmod(fd, 0600);
-    const std::string text = nlohmann::json{{"name", name}, {"player", player}, {"token", token}}.dump();
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || std::rename(temp.c_str(), options_.credentialFile.c_str()) != 0) {
-        std::remove(temp.c_str());
-        engine::Log::Warning("Games service: the sign-in cannot be kept in {}; the next run asks again",
-                             options_.credentialFile);
-    }
+}
+
+void HttpGamesClient::KeepDeclined() {
+    declined_ = true;
+    if (!options_.credentialFile.empty()) WriteOwnerOnly(options_.credentialFile, R"({"declined":true})");
 }
 
 void HttpGamesClient::Forget(const char* why) {

@@ -11,6 +11,10 @@
 // without a prompt (Activate). A request the server refuses as unauthenticated (the token was
 // revoked) ends the session: the file goes, and the player signs in again.
 //
+// The start-up's sign-in (the SignIn that follows Activate) may show the prompt, once: a player who
+// closes it (or signs out) is not asked at start again, and the file keeps only that answer
+// ({"declined": true}); the options panel's sign-in always asks.
+//
 // Every request runs on a worker thread with a time limit (`requestSeconds` from its start to its
 // answer; a dead or silent server reports TimeoutError in that time) and reports on the main thread
 // (engine::MainThread), only while the client lives. Requests made while nobody is signed in report
@@ -52,6 +56,7 @@ public:
     void SignOut() override;
     std::string playerName() const override;
     void SetSignInPrompt(engine::SignInPrompt* prompt) override;
+    engine::SignInPrompt* signInPrompt() const override { return prompt_; }
 
     // engine::CloudSave
     void Open(std::string_view name, std::function<void(engine::SavedGameStatus, engine::SavedGame)> done) override;
@@ -84,5 +89,7 @@ private:
     engine::SignInPrompt* prompt_ = nullptr;
     std::vector<std::function<void(bool)>> waiting_;   // SignIn calls waiting for the prompt
     bool asking_ = false;
-    bool sending_ = false;
+    bool startUp_ = false;    // the next SignIn is the start-up's
+    bool declined_ = false;   // the player closed the prompt without an account (kept)
+    void KeepDeclined();
 };

@@ -11,6 +11,7 @@
 #include "features/EffectManager.h"
 #include "features/mission/MissionManager.h"
 #include "features/upgrade/UpgradeManager.h"
+#include "online/PlayedTime.h"
 #include "player/UserDataManager.h"
 #include "scene/ArtifactPanel.h"
 #include "scene/AwayPanel.h"
@@ -99,6 +100,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     game.gamesService = services.gamesService;
     game.cloudSave = services.cloudSave;
     game.databaseClient = services.databaseClient;
+    game.gameObject().AddComponent<PlayedTime>();
     scene.CreateGameObject("UpgradeManager").AddComponent<UpgradeManager>();
     MissionManager& missions = scene.CreateGameObject("MissionManager").AddComponent<MissionManager>();
     if (auto* table = engine::Resources::Load<engine::TextAsset>(contentpath::MISSION_DB)) missions.missionDB = table->text;
@@ -141,7 +143,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildUpgradePopup(canvas, ui);
     BuildGachaPopups(canvas, ui);
     BuildStagePopup(canvas, ui);
-    BuildOptionPopup(canvas, ui);
+    BuildOptionPopup(canvas, ui, services.gamesService);
     BuildMyInfoPopup(canvas, ui);
     BuildRankingPopup(canvas, ui);
     BuildMissionPopup(canvas, ui);

@@ -22,6 +22,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UiDriver.h"
 
 #include <SDL.h>
@@ -228,6 +229,31 @@ TEST_F(ShotTest, TheInventoryOpensOverTheDimmedBattle) {
     // Outside the window the battle shows, dimmed.
     const Box corner{0, kHeight - 40, 40, kHeight};
     EXPECT_GT(Count(px, corner, [](Rgb c) { return c.luma() < 120; }), corner.area() / 2);
+}
+
+// The options of a player signed in to the games service, as `myriad shot --open option-cloud`
+// draws them: the account made through the sign-in popup on a server of the shot's own, the save and
+// load buttons, the load's cool-down under its (disabled) button.
+TEST_F(ShotTest, TheCloudRowOfASignedInPlayerShowsItsButtonsAndTheCoolDown) {
+    Start();
+    game->RunFor(1.0);
+    std::string error;
+    ASSERT_TRUE(game->Open("option-cloud", error)) << error;
+    EXPECT_EQ(std::string(engine::ui::FindLabel("OptionPopup/Panel/Cloud/Account")->text()), "여행자");
+    EXPECT_EQ(std::string(engine::ui::FindLabel("OptionPopup/Panel/Cloud/Buttons/NextLoadable")->text()), "03:12");
+    EXPECT_FALSE(engine::ui::FindButton("OptionPopup/Panel/Cloud/Buttons/LoadButton")->interactable());
+    EXPECT_EQ(engine::ui::FindObject("OptionPopup/Panel/Cloud/LoginButton"), nullptr) << "hidden";
+    std::vector<std::uint8_t> px;
+    Read(px);
+    const Box save = BoxOf("OptionPopup/Panel/Cloud/Buttons/SaveButton");
+    EXPECT_GT(Count(px, save, [](Rgb c) { return c.b > 180 && c.r < 120; }), save.area() / 2) << "the blue save button";
+    // The sign-in popup, after a wrong password, on a fresh game.
+    game.reset();
+    Start();
+    game->RunFor(1.0);
+    ASSERT_TRUE(game->Open("signin", error)) << error;
+    EXPECT_EQ(std::string(engine::ui::FindLabel("GamesSignInPopup/Panel/Problem")->text()), "이름 또는 비밀번호가 틀렸습니다.");
+    EXPECT_EQ(std::string(engine::ui::FindLabel("GamesSignInPopup/Panel/Password/Text")->text()), "*******");
 }
 
 // The missions as `myriad shot --open mission` draws them on a new save: a player some way in, whose

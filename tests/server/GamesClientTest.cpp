@@ -188,13 +188,42 @@ TEST_F(GamesClientTest, ARefusedAnswerKeepsThePromptUpWithTheReasonUntilThePlaye
                                                         "비밀번호를 입력해 주세요."}));
     EXPECT_EQ(prompt.closed, 0);
     EXPECT_FALSE(client->isSignedIn());
-    EXPECT_FALSE(std::filesystem::exists(Credential()));
+    EXPECT_EQ(FileText(Credential()), R"({"declined":true})") << "only the answer is kept";
 
     // Without a prompt (no scene lends one) nobody signs in, at once.
     client->SetSignInPrompt(nullptr);
     std::optional<bool> bare;
     client->SignIn([&](bool ok) { bare = ok; });
     EXPECT_EQ(bare, false);
+}
+
+TEST_F(GamesClientTest, TheStartUpAsksOnceAndAClosedPromptIsNotShownAtStartAgain) {
+    auto startUp = [&](HttpGamesClient& client, AnsweringPrompt& prompt) {
+        client.SetSignInPrompt(&prompt);
+        client.Activate();
+        std::optional<bool> outcome;
+        client.SignIn([&](bool ok) { outcome = ok; });
+        EXPECT_TRUE(Until([&] { return outcome.has_value(); }));
+        client.SetSignInPrompt(nullptr);
+        return outcome.value_or(true);
+    };
+    AnsweringPrompt first;
+    first.answers.push_back(std::nullopt);   // the player closes it
+    EXPECT_FALSE(startUp(*Client(), first));
+    EXPECT_EQ(first.problems.size(), 1u) << "asked at the first start";
+
+    AnsweringPrompt second;
+    EXPECT_FALSE(startUp(*Client(), second));
+    EXPECT_TRUE(second.problems.empty()) << "not asked at start again";
+
+    // The options panel's sign-in asks all the same, and an account made there is kept.
+    auto client = Client();
+    AnsweringPrompt panel;
+    panel.answers.push_back(Answer{.createAccount = true, .name = "later", .password = PASSWORD});
+    EXPECT_TRUE(SignIn(*client, panel));
+    AnsweringPrompt third;
+    EXPECT_TRUE(startUp(*Client(), third));
+    EXPECT_TRUE(third.problems.empty());
 }
 
 TEST_F(GamesClientTest, APromptThatGoesAwayWhileAskingEndsTheSignIn) {
@@ -274,7 +303,7 @@ TEST_F(GamesClientTest, WithoutASessionOrWithOneTheServerRefusesEveryRequestSays
     ASSERT_TRUE(MakeAccount(*signedIn, "leaver"));
     signedIn->SignOut();
     EXPECT_FALSE(signedIn->isSignedIn());
-    EXPECT_FALSE(std::filesystem::exists(Credential("c")));
+    EXPECT_EQ(FileText(Credential("c")).find("token"), std::string::npos);
     EXPECT_FALSE(Client("c")->isSignedIn());
 }
 
