@@ -59,9 +59,11 @@
 //   artifacts          every ARTIFACTS_EVERY s, and at once after a rebirth of its own, it glances at the player info (Hud/MyInfoButton,
 //                      the rebirth count, CloseButton); when the count has grown since its last
 //                      visit (coins come only with a rebirth), it opens the artifact popup
-//                      (Hud/ArtifactButton) and on each tab (날개, then 펫) buys, while the coins
-//                      cover it, the row that adds the most (its shown percent) above every row it
-//                      owns, then wears the best row it owns; then the CloseButton (AutoplayArtifacts.cpp).
+//                      (Hud/ArtifactButton), reads both tabs (날개, 펫) and buys, while the coins
+//                      cover it, the row that adds the most damage over the best one of its kind it
+//                      owns (a wing's percent of the base attack speed, a pet's multiple of the
+//                      attack), reading again after each purchase; then it wears the best of each
+//                      kind and presses the CloseButton (AutoplayArtifacts.cpp).
 //   alerts             an alert on screen is answered first: OK when it came up right after one of
 //                      its own presses or has no Cancel, else Cancel.
 //
@@ -98,6 +100,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 enum class AutoplayPolicy { Boss, Farm, Idle };
@@ -277,6 +280,11 @@ private:
     bool Artifacts(double now);
     void EndArtifactVisit();
     enum class ArtifactStep { Closed, Info, Open, Rows };
+    struct ArtifactRow {
+        int index = -1;                      // the row's data index on its tab
+        long long value = -1;                // the shown percent
+        bool owned = false, worn = false, buyable = false;
+    };
 
     enum class ItemStep { Closed, Tab, Sweep, Equip, Level, Close };
     struct ItemRow {
@@ -395,6 +403,7 @@ private:
     double lastArtifacts_ = 0.0;
     long long artifactRebirths_ = 0;   // the rebirth count at the last visit of the artifacts
     std::int64_t rebirthsSeen_ = 0;    // its own rebirths, as counted at the last glance
-    int artifactTab_ = 0;
+    int artifactTab_ = 0;              // the tab read next; past the last: all read
     int artifactLooks_ = 0;
+    std::vector<ArtifactRow> artifactRead_[2];   // the rows of each tab, as read last
 };

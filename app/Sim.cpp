@@ -42,6 +42,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <optional>
@@ -408,7 +409,8 @@ void TakeSnapshot(Snapshot& s) {
     if (!UserDataManager::IsCreated()) return;
     UserDataManager& user = UserDataManager::instance();
     s.stage = user.currentStageIndex();
-    s.bestStage = user.bestClearStageIndex();
+    // One past the last stage beaten: the furthest stage open, which past the last boss is the last.
+    s.bestStage = std::min(user.bestClearStageIndex(), GameManager::LAST_STAGE_INDEX);
     s.gold = user.gold();
     s.ruby = user.ruby();
     s.levels = {user.atkLv(), user.criLv(), user.criRateLv()};

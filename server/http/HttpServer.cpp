@@ -430,6 +430,8 @@ private:
     void Handle(const httplib::Request& req, httplib::Response& res) {
         try {
             Dispatch(req, res);
+        } catch (const storage::StorageRefusal& e) {
+            Reply(res, 400, JsonError(e.what()));
         } catch (const storage::StorageError& e) {
             // The store is down or too slow: the request failed, the server serves on.
             if (log_) log_(std::string("store: ") + e.what());

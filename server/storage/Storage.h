@@ -44,6 +44,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A write this store cannot make whole (a Redis Cluster: one write across several slots). Nothing
+// of it is stored; the request was possible in itself, and made one entry at a time it works.
+class StorageRefusal : public StorageError {
+public:
+    using StorageError::StorageError;
+};
+
 // A consistent view of the store.
 class Reader {
 public:

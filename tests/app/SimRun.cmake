@@ -171,6 +171,22 @@ away_run(28800 GREATER --away 87600)
 away_run(0 EQUAL --away -3)
 away_run(1800 GREATER --away 0.5)   # the run on the clock moved back saved by that clock
 
+# ---- a player past the last boss (every stage beaten, the record one past the last): the summary
+# names the last stage as the furthest open, not a stage 9-1 that does not exist. The save comes in
+# through `myriad save import`, its checksum worked out here as the game works it out.
+set(record "{\"userID\":\"\",\"userName\":\"\",\"ruby\":0,\"gold\":\"0\",\"atkLv\":1,\"criRateLv\":1,\"criMulLv\":1,\"bestClearStage\":80,\"lastClearStage\":80,\"currentStage\":79,\"equip_weapon\":-1,\"equip_armor\":-1,\"equip_etc\":-1,\"killMonsterCount\":0,\"invenItemList\":[]}")
+set(entries "{\"UserInfoKey\":${record},\"MissionKey\":null,\"BuffTimeKey\":null,\"ActiveBuffKey\":null}")
+string(SHA256 checksum "${entries}")
+file(WRITE "${WORK}/last.json" "{\"format\":\"myriad save\",\"version\":1,\"checksum\":\"sha256:${checksum}\",\"entries\":${entries}}\n")
+execute_process(COMMAND "${MYRIAD}" save import "${WORK}/last.json" --data-dir "${WORK}/last" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  fail("save import of a finished game: exit ${rc}\n${out}${err}")
+endif()
+sim(--seconds 5 --policy idle --data-dir "${WORK}/last")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\nstage: 8-10\nbest_stage: 8-10\n")
+  fail("a finished game: exit ${rc}\n${out}${err}")
+endif()
+
 # ---- bad input: one message, exit status 1, nothing written
 foreach(bad "--policy;sleepy" "--seconds;-5" "--seconds;abc" "--seconds;10;--hours;1" "--video;maybe"
             "--seed;-1" "--csv;${WORK}/no/such/folder/run.csv" "--away;soon" "--away;1e9")

@@ -16,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Shapes.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -455,6 +456,80 @@ TEST_F(SdlBackendTest, DecodesPngSpritesAndReportsBadOnes) {
     EXPECT_NEAR(pb.r, 230, 3);
     EXPECT_NEAR(pb.g, 51, 3);
     EXPECT_EQ(log.Count(LogLevel::Error, "broken.png"), 1);
+}
+
+// Two ways the interface is drawn cheaper must not show: an outlined label is baked with its outline
+// into one picture (drawn with a faint tint of its own colour, it takes the five quads as before;
+// a fading one is faded as one piece, so only opaque ones are compared),
+// and an opaque panel hides the 3D and the interface under it (at an alpha of 0.999 it hides
+// nothing). Both frames are the same to within the rounding of the blends.
+TEST_F(SdlBackendTest, BakedOutlinesAndOpaquePanelsLookAsTheyDid) {
+    Start();
+    ASSERT_NE(engine_, nullptr);
+    std::vector<std::uint8_t> frames[2];
+    int occluders[2] = {0, 0}, splits[2] = {0, 0};
+    Rect panelRect;
+    float scale = 1.0f;
+    for (int reference = 0; reference < 2; ++reference) {
+        Image* panel = nullptr;
+        engine_->LoadScene([&](Scene& s) {
+            GameObject& cam = s.CreateGameObject("Camera");
+            cam.transform().SetPosition({0, 3, -10});
+            cam.transform().LookAt({0, 0, 0}, {0, 1, 0});
+            cam.AddComponent<Camera>().isMainCamera = true;
+            AddBox(s, "Red", {0, 0, 0}, {3, 3, 3}, {0.9f, 0.1f, 0.1f, 1});
+            AddBox(s, "Ground", {0, -1.6f, 0}, {30, 0.2f, 30}, {0.75f, 0.7f, 0.6f, 1});
+            GameObject& canvas = ui::MakeCanvas(s);
+            // Under the panel: a see-through bar across it and an outlined label half under it.
+            ui::MakeImage(canvas, "Bar", {.anchor = Anchor::Center, .pos = {0, 40}, .size = {1500, 120}},
+                          Color{0.2f, 0.3f, 0.9f, 0.6f});
+            auto outlined = [&](const char* name, glm::vec2 at, float alpha) {
+                Label& l = ui::MakeLabel(canvas, name, {.anchor = Anchor::Center, .pos = at, .size = {700, 110}},
+                                         "<color=#80ff80>보스</color> 도전 12만", 64);
+                l.color = Color{1.0f, 0.85f, 0.1f, alpha};
+                auto& outline = l.gameObject().AddComponent<Outline>();
+                outline.effectColor = Color{0, 0, 0, 0.8f};
+                outline.effectDistance = {3, -3};
+                if (reference) {
+                    auto& tint = l.gameObject().AddComponent<TintEffect>();
+                    tint.color = Color{1.0f, 0.85f, 0.1f, 1};
+                    tint.SetFactor(0.01f);
+                }
+            };
+            outlined("Under", {-500, 40}, 1.0f);
+            panel = &ui::MakeImage(canvas, "Panel", {.anchor = Anchor::Center, .pos = {0, 0}, .size = {800, 500}},
+                                   Color{0.3f, 0.32f, 0.4f, reference ? 0.999f : 1.0f});
+            panel->SetSprite(ui::RoundedRect({800, 500}, 40));
+            outlined("Over", {0, 120}, 1.0f);
+        });
+        engine_->RunFrames(1);
+        Read();
+        frames[reference] = pixels_;
+        occluders[reference] = backend_->renderer().stats().uiOccluders;
+        splits[reference] = backend_->renderer().stats().uiSplits;
+        panelRect = panel->rectTransform()->GetWorldRect();
+        scale = panel->rectTransform()->canvas()->scaleFactor();
+    }
+    EXPECT_EQ(occluders[0], 1);
+    EXPECT_GT(splits[0], 0);
+    EXPECT_EQ(occluders[1], 0);
+    EXPECT_EQ(splits[1], 0);
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    int worst = 0, differing = 0;
+    for (std::size_t i = 0; i < frames[0].size(); ++i) {
+        if (i % 4 == 3) continue;
+        const int d = std::abs(frames[0][i] - frames[1][i]);
+        worst = std::max(worst, d);
+        differing += d > 1 ? 1 : 0;
+    }
+    EXPECT_LE(worst, 3) << "the frames differ by more than rounding";
+    EXPECT_LT(differing, static_cast<int>(frames[0].size()) / 200);
+    // Inside the panel, away from its labels: the panel's own colour, nothing of the box behind.
+    pixels_ = frames[0];
+    const Rgb inside = At(static_cast<int>((panelRect.x + 60) * scale), static_cast<int>((panelRect.center().y) * scale));
+    EXPECT_NEAR(inside.r, 77, 2);
+    EXPECT_NEAR(inside.g, 82, 2);
+    EXPECT_NEAR(inside.b, 102, 2);
 }
 
 TEST_F(SdlBackendTest, LabelTexturesAreMadeOnlyWhenTheTextChanges) {

@@ -20,6 +20,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Engine.h"
+#include "engine/services/WallClock.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
@@ -70,6 +71,7 @@ protected:
     void Play(Device& device) {
         game.reset();
         services = {};
+        services.wallClock = clock;   // the calendar stands still: a record saved on A and on B has one save time
         Prefs::Use(device.store.get());
         // These players said no to the start-up's sign-in before: the options panel signs them in.
         if (!std::filesystem::exists(device.credential())) {
@@ -160,6 +162,7 @@ protected:
 
     Device a, b;
     PlatformServices services;
+    std::shared_ptr<engine::FixedWallClock> clock = std::make_shared<engine::FixedWallClock>(1798200000);
     std::shared_ptr<HttpGamesClient> client;
     std::unique_ptr<engine::Engine> game;
 };

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -256,6 +257,36 @@ TEST_F(Failover, AServerKilledDuringLoadLeavesNoHalfWrittenEntry) {
                 okAtKill, load.ok() - okAtKill, load.failed());
     EXPECT_GT(load.ok() - okAtKill, 0) << "the other server serves on";
     ExpectEveryAcknowledgedWrite(portB, players);
+}
+
+// On a cluster a write across several entries of the ranking cannot be made whole: the server
+// answers 400, says why, and stores none of it; the same entries written one by one are stored.
+TEST(ClusterHttp, AWriteAcrossRankedEntriesIsRefusedWholeAndOneByOneWorks) {
+    std::string why;
+    storagetest::RedisCluster* cluster = storagetest::SharedCluster(&why);
+    if (!cluster) GTEST_SKIP() << why;
+    servertest::TempDir dir;
+    server::Settings settings = ClusterSettings(dir, cluster->url(), storagetest::FreshNamespace());
+    settings.rulesFile = (dir.path() / "open-rules.json").string();
+    {
+        std::ofstream rules(settings.rulesFile);
+        rules << R"({"rules": {".read": true, ".write": true, "rank": {".indexOn": ["score"]}}})";
+    }
+    std::string error;
+    auto backend = server::Backend::Open(settings, error);
+    ASSERT_TRUE(backend) << error;
+    const int port = backend->Start("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    nlohmann::json list;
+    for (int i = 0; i < 6; ++i) list["u" + std::to_string(i)] = {{"score", i}};
+    const Response whole = Http(port, "PUT", "/rank.json", list.dump());
+    EXPECT_EQ(whole.status, 400) << whole.body;
+    EXPECT_NE(whole.body.find("one entry of a ranked list at a time"), std::string::npos) << whole.body;
+    EXPECT_EQ(Http(port, "GET", "/rank.json?orderBy=%22score%22&limitToLast=10").body, "{}");
+    for (const auto& [key, entry] : list.items())
+        EXPECT_EQ(Http(port, "PUT", "/rank/" + key + ".json", entry.dump()).status, 200);
+    const nlohmann::json top = nlohmann::json::parse(Http(port, "GET", "/rank.json?orderBy=%22score%22&limitToLast=10").body);
+    EXPECT_EQ(top.size(), 6u);
 }
 
 // Redis down when the server starts, and again in the middle: each request fails within the

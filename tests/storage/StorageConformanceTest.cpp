@@ -301,7 +301,7 @@ TEST_P(StorageConformance, AWriteAcrossEntriesIsWholeOrRefused) {
                 w.IndexPut(index, key, {SortKey::Number, 1, {}});
             }
         });
-    } catch (const server::storage::StorageError&) {
+    } catch (const server::storage::StorageRefusal&) {
         refused = true;
     }
     if (refused) {

@@ -192,6 +192,7 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aTint;
 uniform vec2 uScreen;
+uniform float uDepth;  // 0; -1 (the near plane) for the depth of the opaque panels before the 3D
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vTint;
@@ -199,7 +200,7 @@ void main() {
     vUv = aUv;
     vColor = aColor;
     vTint = aTint;
-    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, uDepth, 1.0);
 }
 )";
 
@@ -209,10 +210,13 @@ in vec4 vColor;
 in vec4 vTint;
 uniform sampler2D uTexture;
 out vec4 fragColor;
+// Blended as premultiplied colour (ONE, ONE_MINUS_SRC_ALPHA), which is the usual alpha blend for
+// an ordinary picture. A picture whose colour is premultiplied already (a label baked with its
+// outline) comes with a negative tint factor and is only scaled by the alpha.
 void main() {
     vec4 c = texture(uTexture, vUv) * vColor;
-    c.rgb = mix(c.rgb, vTint.rgb, vTint.a);
-    fragColor = c;
+    c.rgb = mix(c.rgb, vTint.rgb, max(vTint.a, 0.0));
+    fragColor = vec4(c.rgb * (vTint.a < 0.0 ? vColor.a : c.a), c.a);
 }
 )";
 
@@ -473,17 +477,93 @@ void FnvValue(std::uint64_t& h, const T& v) {
     Fnv(h, &v, sizeof v);
 }
 
-unsigned MakeTexture(int w, int h, const std::uint8_t* rgba) {
+// `nearest`: for pictures drawn pixel for pixel (labels), where the nearest texel is the exact one
+// and software GL samples it for a fraction of a filtered lookup.
+unsigned MakeTexture(int w, int h, const std::uint8_t* rgba, bool nearest = false) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return t;
+}
+
+// A label and its outline in one picture: the outline's copies (`offsets`, in pixels, x right and y
+// down), each the label's coverage in the outline's colour sampled between pixels as the GL samples
+// a shifted quad, then the label itself over them, composited once with the blend the interface
+// draws with. The result has `padX` / `padY` pixels of room on every side and premultiplied colour;
+// drawn with the label's alpha it gives what the five quads gave (exactly for an opaque label).
+void BakeOutline(const LabelBitmap& in, const glm::vec2* offsets, int count, const Color& shade, int padX, int padY,
+                 std::vector<float>& acc, std::vector<std::uint8_t>& out) {
+    const int w = in.width, h = in.height, ow = w + 2 * padX, oh = h + 2 * padY;
+    acc.assign(static_cast<std::size_t>(ow) * oh * 4, 0.0f);
+    auto alphaAt = [&](int x, int y) {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return in.rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] * (1.0f / 255.0f);
+    };
+    for (int k = 0; k < count; ++k) {
+        const glm::vec2 o = offsets[k] + glm::vec2(static_cast<float>(padX), static_cast<float>(padY));
+        // Pixels whose centre lies on the shifted quad [o, o + size).
+        const int x0 = static_cast<int>(std::ceil(o.x - 0.5f)), x1 = static_cast<int>(std::ceil(o.x + w - 0.5f));
+        const int y0 = static_cast<int>(std::ceil(o.y - 0.5f)), y1 = static_cast<int>(std::ceil(o.y + h - 0.5f));
+        for (int y = std::max(y0, 0); y < std::min(y1, oh); ++y) {
+            const float sy = static_cast<float>(y) - o.y;
+            const int iy = static_cast<int>(std::floor(sy));
+            const float fy = sy - static_cast<float>(iy);
+            for (int x = std::max(x0, 0); x < std::min(x1, ow); ++x) {
+                const float sx = static_cast<float>(x) - o.x;
+                const int ix = static_cast<int>(std::floor(sx));
+                const float fx = sx - static_cast<float>(ix);
+                const float a0 = alphaAt(ix, iy) + (alphaAt(ix + 1, iy) - alphaAt(ix, iy)) * fx;
+                const float a1 = alphaAt(ix, iy + 1) + (alphaAt(ix + 1, iy + 1) - alphaAt(ix, iy + 1)) * fx;
+                const float a = (a0 + (a1 - a0) * fy) * shade.a;
+                if (a <= 0.0f) continue;
+                float* d = &acc[(static_cast<std::size_t>(y) * ow + x) * 4];
+                d[0] = shade.r * a + d[0] * (1.0f - a);
+                d[1] = shade.g * a + d[1] * (1.0f - a);
+                d[2] = shade.b * a + d[2] * (1.0f - a);
+                d[3] = a + d[3] * (1.0f - a);
+            }
+        }
+    }
+    out.resize(acc.size());
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x) {
+            float* d = &acc[(static_cast<std::size_t>(y) * ow + x) * 4];
+            const int sx = x - padX, sy = y - padY;
+            if (sx >= 0 && sx < w && sy >= 0 && sy < h) {
+                const std::uint8_t* t = &in.rgba[(static_cast<std::size_t>(sy) * w + sx) * 4];
+                const float a = t[3] * (1.0f / 255.0f);
+                for (int c = 0; c < 3; ++c) d[c] = t[c] * (1.0f / 255.0f) * a + d[c] * (1.0f - a);
+                d[3] = a + d[3] * (1.0f - a);
+            }
+            std::uint8_t* q = &out[(static_cast<std::size_t>(y) * ow + x) * 4];
+            for (int c = 0; c < 4; ++c) q[c] = static_cast<std::uint8_t>(std::lround(std::clamp(d[c], 0.0f, 1.0f) * 255.0f));
+        }
+}
+
+// The smallest inset (in texels, the same on every side) inside which a picture is wholly opaque,
+// or -1 when there is none worth having (a picture with holes, or mostly see-through).
+int OpaqueInset(const std::uint8_t* rgba, int w, int h) {
+    auto opaque = [&](int x, int y) { return rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] == 255; };
+    const int most = std::min(w, h) / 4;
+    for (int k = 0; k <= most; ++k) {
+        bool ring = true;
+        for (int x = k; x < w - k && ring; ++x) ring = opaque(x, k) && opaque(x, h - 1 - k);
+        for (int y = k; y < h - k && ring; ++y) ring = opaque(k, y) && opaque(w - 1 - k, y);
+        if (!ring) continue;
+        for (int y = k; y < h - k; ++y)
+            for (int x = k; x < w - k; ++x)
+                if (!opaque(x, y)) return -1;
+        return k;
+    }
+    return -1;
 }
 
 // Grows a stream buffer to hold `bytes` (orphaning it), then uploads.
@@ -538,6 +618,7 @@ bool GlRenderer::Init(std::string& error) {
     particleFog_ = glGetUniformLocation(particleProgram_, "uFog");
     uiScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
     uiTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
+    uiDepth_ = glGetUniformLocation(uiProgram_, "uDepth");
 
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceVbo_);
@@ -690,6 +771,8 @@ void GlRenderer::Render(Engine& engine, glm::ivec2 size) {
         for (std::size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
             std::swap(cameras_[j], cameras_[j - 1]);
 
+    CollectUi(engine);
+
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
@@ -705,11 +788,10 @@ void GlRenderer::Render(Engine& engine, glm::ivec2 size) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (EventSystem* events = EventSystem::Find(engine)) {
-        const auto& canvases = events->canvases();
-        for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) DrawCanvas(**it, size);
-    }
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the shader premultiplies
+    order_ = 0;
+    nextOccluder_ = 0;
+    for (std::size_t i = 0; i < uiLayerCount_; ++i) DrawCanvas(uiLayers_[i], size);
     glDisable(GL_SCISSOR_TEST);
     scissorOn_ = false;
     glDisable(GL_BLEND);
@@ -732,6 +814,7 @@ void GlRenderer::DrawCamera(Engine&, Camera& camera, bool first, glm::ivec2) {
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
+    DrawOccludersToDepth();
 
     for (auto& g : opaqueByMesh_) g.clear();
     translucent_.clear();
@@ -929,11 +1012,99 @@ void GlRenderer::DrawParticles(const Camera& camera, const glm::mat4& viewProj) 
     ++stats_.drawCalls;
 }
 
-void GlRenderer::DrawCanvas(Canvas& canvas, glm::ivec2 size) {
-    items_.clear();
-    canvas.CollectDrawItems(items_);
-    if (items_.empty()) return;
-    const float scale = canvas.scaleFactor();
+void GlRenderer::CollectUi(Engine& engine) {
+    uiLayerCount_ = 0;
+    occluders_.clear();
+    EventSystem* events = EventSystem::Find(engine);
+    if (events == nullptr) return;
+    const auto& canvases = events->canvases();
+    int order = 0;
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        if (uiLayerCount_ == uiLayers_.size()) uiLayers_.emplace_back();
+        UiLayer& layer = uiLayers_[uiLayerCount_++];
+        layer.items.clear();
+        (*it)->CollectDrawItems(layer.items);
+        layer.scale = (*it)->scaleFactor();
+        for (const DrawItem& item : layer.items) {
+            if (const Image* image = item.image()) FindOccluder(item, *image, layer.scale, order);
+            ++order;
+        }
+    }
+    // The largest few do nearly all the good; each costs a test per quad drawn under it.
+    if (occluders_.size() > kMaxOccluders) {
+        std::nth_element(occluders_.begin(), occluders_.begin() + kMaxOccluders, occluders_.end(),
+                         [](const Occluder& a, const Occluder& b) { return a.area() > b.area(); });
+        occluders_.resize(kMaxOccluders);
+    }
+    std::sort(occluders_.begin(), occluders_.end(), [](const Occluder& a, const Occluder& b) { return a.order < b.order; });
+    stats_.uiOccluders = static_cast<int>(occluders_.size());
+}
+
+void GlRenderer::FindOccluder(const DrawItem& item, const Image& image, float scale, int order) {
+    if (item.color.a < 1.0f) return;
+    if (image.type == ImageType::Filled && image.fillAmount() < 1.0f) return;
+    const Rect r = image.drawRect();
+    // The part of the picture that is opaque, as shares of its width and height from its top left.
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1, texelsX = 0, texelsY = 0;
+    if (image.sprite()) {
+        const unsigned texture = SpriteTextureFor(image);
+        auto found = sprites_.find(image.sprite());
+        if (texture && found != sprites_.end()) {
+            const SpriteTexture& t = found->second;
+            if (t.opaqueInset < 0 || t.texture.width <= 0 || t.texture.height <= 0) return;
+            u0 = v0 = 0.0f;
+            u0 = static_cast<float>(t.opaqueInset) / static_cast<float>(t.texture.width);
+            v0 = static_cast<float>(t.opaqueInset) / static_cast<float>(t.texture.height);
+            u1 = 1.0f - u0;
+            v1 = 1.0f - v0;
+            texelsX = r.width * scale / static_cast<float>(t.texture.width);
+            texelsY = r.height * scale / static_cast<float>(t.texture.height);
+        }
+    }
+    // Filtering blends a texel's neighbours in, and the edge pixel may be partly covered.
+    const float marginX = 1.0f + texelsX, marginY = 1.0f + texelsY;
+    float x0 = (r.x + r.width * u0) * scale + marginX, x1 = (r.x + r.width * u1) * scale - marginX;
+    float y1 = (r.yMax() - r.height * v0) * scale - marginY, y0 = (r.yMax() - r.height * v1) * scale + marginY;
+    if (item.clipped) {
+        x0 = std::max(x0, item.clip.x * scale);
+        x1 = std::min(x1, item.clip.xMax() * scale);
+        y0 = std::max(y0, item.clip.y * scale);
+        y1 = std::min(y1, item.clip.yMax() * scale);
+    }
+    Occluder o{order, static_cast<int>(std::ceil(x0)), static_cast<int>(std::ceil(y0)), static_cast<int>(std::floor(x1)),
+               static_cast<int>(std::floor(y1))};
+    o.x0 = std::max(o.x0, 0);
+    o.y0 = std::max(o.y0, 0);
+    o.x1 = std::min(o.x1, screen_.x);
+    o.y1 = std::min(o.y1, screen_.y);
+    if (o.x1 - o.x0 < kOccluderMinSide || o.y1 - o.y0 < kOccluderMinSide) return;
+    occluders_.push_back(o);
+}
+
+void GlRenderer::DrawOccludersToDepth() {
+    if (occluders_.empty()) return;
+    glUseProgram(uiProgram_);
+    glUniform2f(uiScreen_, static_cast<float>(screen_.x), static_cast<float>(screen_.y));
+    glUniform1f(uiDepth_, -1.0f);
+    glBindVertexArray(uiVao_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_BLEND);
+    const Color none{0, 0, 0, 0};
+    for (const Occluder& o : occluders_)
+        PushQuadPixels(static_cast<float>(o.x0), static_cast<float>(o.y0), static_cast<float>(o.x1),
+                       static_cast<float>(o.y1), none, none, 0.0f);
+    FlushUi();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUniform1f(uiDepth_, 0.0f);
+    glDepthFunc(GL_LEQUAL);
+}
+
+void GlRenderer::DrawCanvas(const UiLayer& layer, glm::ivec2 size) {
+    if (layer.items.empty()) return;
+    const float scale = layer.scale;
     glUseProgram(uiProgram_);
     glUniform2f(uiScreen_, static_cast<float>(size.x), static_cast<float>(size.y));
     glUniform1i(uiTexture_, 0);
@@ -941,7 +1112,10 @@ void GlRenderer::DrawCanvas(Canvas& canvas, glm::ivec2 size) {
     glBindVertexArray(uiVao_);
     boundTexture_ = 0;
     UseTexture(whiteTexture_);
-    for (const DrawItem& item : items_) {
+    for (const DrawItem& item : layer.items) {
+        // The opaque panels drawn after this item, which hide whatever of it lies under them.
+        while (nextOccluder_ < occluders_.size() && occluders_[nextOccluder_].order <= order_) ++nextOccluder_;
+        ++order_;
         SetClip(item.clipped, item.clip, scale);
         if (const Image* image = item.image())
             DrawImage(item, *image, scale);
@@ -1013,13 +1187,42 @@ void GlRenderer::DrawLabel(const DrawItem& item, const Label& label, float scale
     FnvValue(key, scale);
     const Color base{item.color.r, item.color.g, item.color.b, 1.0f};
     FnvValue(key, base);
+    // An outlined label without a tint of its own is baked with its outline into one picture.
+    const Outline* outline = label.outline();
+    const bool baked = outline != nullptr && item.tintFactor <= 0.0f;
+    glm::vec2 offsets[4];
+    int offsetCount = 0;
+    int padX = 0, padY = 0;
+    if (baked) {
+        const glm::vec2 d = outline->effectDistance * scale;
+        if (outline->shadowOnly) {
+            offsets[offsetCount++] = {d.x, -d.y};
+        } else {
+            for (glm::vec2 o : {glm::vec2(d.x, d.y), glm::vec2(-d.x, d.y), glm::vec2(d.x, -d.y), glm::vec2(-d.x, -d.y)})
+                offsets[offsetCount++] = {o.x, -o.y};  // bitmap rows run down
+        }
+        padX = static_cast<int>(std::ceil(std::abs(d.x))) + 1;
+        padY = static_cast<int>(std::ceil(std::abs(d.y))) + 1;
+        FnvValue(key, outline->effectColor);
+        FnvValue(key, d);
+        FnvValue(key, outline->shadowOnly);
+    }
+    FnvValue(key, baked);
 
     auto it = labels_.find(key);
     if (it == labels_.end()) {
         LabelTexture entry;
         FlushUi();  // what is queued is drawn with the texture bound now
         if (fonts_.RenderLabel(label, layout, scale, base, bitmap_)) {
-            entry.texture.id = MakeTexture(bitmap_.width, bitmap_.height, bitmap_.rgba.data());
+            if (baked) {
+                BakeOutline(bitmap_, offsets, offsetCount, outline->effectColor, padX, padY, bakeScratch_, baked_);
+                entry.texture.id = MakeTexture(bitmap_.width + 2 * padX, bitmap_.height + 2 * padY, baked_.data(), true);
+                entry.padX = padX;
+                entry.padY = padY;
+                entry.premultiplied = true;
+            } else {
+                entry.texture.id = MakeTexture(bitmap_.width, bitmap_.height, bitmap_.rgba.data(), true);
+            }
             entry.texture.width = bitmap_.width;
             entry.texture.height = bitmap_.height;
             entry.left = bitmap_.left;
@@ -1042,7 +1245,12 @@ void GlRenderer::DrawLabel(const DrawItem& item, const Label& label, float scale
     const float x1 = x0 + static_cast<float>(entry.texture.width);
     const float y0 = y1 - static_cast<float>(entry.texture.height);
     UseTexture(entry.texture.id);
-    if (const Outline* outline = label.outline()) {
+    if (entry.premultiplied) {
+        const float px = static_cast<float>(entry.padX), py = static_cast<float>(entry.padY);
+        PushQuadPixels(x0 - px, y0 - py, x1 + px, y1 + py, Color{1, 1, 1, item.color.a}, Color{0, 0, 0, 0}, -1.0f);
+        return;
+    }
+    if (outline) {
         const Color shade = outline->effectColor;
         const Color c{1, 1, 1, item.color.a * shade.a};
         const glm::vec2 d = outline->effectDistance * scale;
@@ -1059,6 +1267,16 @@ void GlRenderer::DrawLabel(const DrawItem& item, const Label& label, float scale
 
 void GlRenderer::PushPolygon(const std::vector<glm::vec2>& poly, const Rect& uvRect, float scale, glm::vec2 offset,
                              const Color& color, const Color& tint, float tintFactor) {
+    if (poly.size() == 4 && poly[0].y == poly[1].y && poly[1].x == poly[2].x && poly[2].y == poly[3].y &&
+        poly[3].x == poly[0].x && poly[0].x < poly[1].x && poly[1].y < poly[2].y) {
+        // An upright rectangle (every picture but a radial fill): split around what hides it.
+        auto u = [&](float x) { return uvRect.width > 0 ? (x - uvRect.x) / uvRect.width : 0.0f; };
+        auto v = [&](float y) { return 1.0f - (uvRect.height > 0 ? (y - uvRect.y) / uvRect.height : 0.0f); };
+        const glm::vec2 a = (poly[0] + offset) * scale, b = (poly[2] + offset) * scale;
+        PushRect(a.x, a.y, b.x, b.y, u(poly[0].x), v(poly[0].y), u(poly[2].x), v(poly[2].y), color, tint, tintFactor,
+                 nextOccluder_);
+        return;
+    }
     auto vertex = [&](glm::vec2 p) {
         const float u = uvRect.width > 0 ? (p.x - uvRect.x) / uvRect.width : 0.0f;
         const float v = uvRect.height > 0 ? (p.y - uvRect.y) / uvRect.height : 0.0f;
@@ -1075,15 +1293,38 @@ void GlRenderer::PushPolygon(const std::vector<glm::vec2>& poly, const Rect& uvR
 
 void GlRenderer::PushQuadPixels(float x0, float y0, float x1, float y1, const Color& color, const Color& tint,
                                 float tintFactor) {
-    auto v = [&](float x, float y, float u, float t) {
+    PushRect(x0, y0, x1, y1, 0, 1, 1, 0, color, tint, tintFactor, nextOccluder_);
+}
+
+void GlRenderer::PushRect(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                          const Color& color, const Color& tint, float tintFactor, std::size_t occluder) {
+    if (x1 <= x0 || y1 <= y0) return;
+    // The first opaque panel above that overlaps: the parts around it go on to the next ones. A
+    // pixel belongs to the part its centre lies in, so the parts cover what the whole would have.
+    for (; occluder < occluders_.size(); ++occluder) {
+        const Occluder& o = occluders_[occluder];
+        const float ox0 = static_cast<float>(o.x0), oy0 = static_cast<float>(o.y0);
+        const float ox1 = static_cast<float>(o.x1), oy1 = static_cast<float>(o.y1);
+        if (ox0 >= x1 || ox1 <= x0 || oy0 >= y1 || oy1 <= y0) continue;
+        ++stats_.uiSplits;
+        auto u = [&](float x) { return u0 + (u1 - u0) * (x - x0) / (x1 - x0); };
+        auto v = [&](float y) { return v0 + (v1 - v0) * (y - y0) / (y1 - y0); };
+        const float my0 = std::max(y0, oy0), my1 = std::min(y1, oy1);
+        if (y0 < oy0) PushRect(x0, y0, x1, oy0, u0, v0, u1, v(oy0), color, tint, tintFactor, occluder + 1);
+        if (y1 > oy1) PushRect(x0, oy1, x1, y1, u0, v(oy1), u1, v1, color, tint, tintFactor, occluder + 1);
+        if (x0 < ox0) PushRect(x0, my0, ox0, my1, u0, v(my0), u(ox0), v(my1), color, tint, tintFactor, occluder + 1);
+        if (x1 > ox1) PushRect(ox1, my0, x1, my1, u(ox1), v(my0), u1, v(my1), color, tint, tintFactor, occluder + 1);
+        return;
+    }
+    auto vertex = [&](float x, float y, float u, float t) {
         uiVerts_.push_back({x, y, u, t, color.r, color.g, color.b, color.a, tint.r, tint.g, tint.b, tintFactor});
     };
-    v(x0, y0, 0, 1);
-    v(x1, y0, 1, 1);
-    v(x1, y1, 1, 0);
-    v(x0, y0, 0, 1);
-    v(x1, y1, 1, 0);
-    v(x0, y1, 0, 0);
+    vertex(x0, y0, u0, v0);
+    vertex(x1, y0, u1, v0);
+    vertex(x1, y1, u1, v1);
+    vertex(x0, y0, u0, v0);
+    vertex(x1, y1, u1, v1);
+    vertex(x0, y1, u0, v1);
 }
 
 void GlRenderer::UseTexture(unsigned texture) {
@@ -1146,12 +1387,14 @@ unsigned GlRenderer::SpriteTextureFor(const Image& image) {
         entry.texture.id = MakeTexture(raw->width, raw->height, raw->rgba.data());
         entry.texture.width = raw->width;
         entry.texture.height = raw->height;
+        entry.opaqueInset = OpaqueInset(raw->rgba.data(), raw->width, raw->height);
     } else if (!raw->file.empty()) {
         int w = 0, h = 0, n = 0;
         if (stbi_uc* pixels = stbi_load(raw->file.string().c_str(), &w, &h, &n, 4)) {
             entry.texture.id = MakeTexture(w, h, pixels);
             entry.texture.width = w;
             entry.texture.height = h;
+            entry.opaqueInset = OpaqueInset(pixels, w, h);
             stbi_image_free(pixels);
         } else {
             Log::Error("cannot decode the picture {} ({}): drawn as its colour", raw->file.string(),

@@ -20,7 +20,12 @@
 //       own scale factor; images as solid colour or sprite texture with fill amount (horizontal,
 //       vertical, radial), colour and tint effect, outlines behind; labels from textures drawn by the
 //       FontLibrary and cached by content (text, runs, layout, size on screen, colour), so an
-//       unchanged label costs a lookup. RectMask clipping uses the scissor.
+//       unchanged label costs a lookup; an outlined label (without a tint of its own) is baked with
+//       its outline into one premultiplied picture, one quad instead of five. RectMask clipping
+//       uses the scissor. Opaque panels (an image at full alpha whose picture is solid inside a
+//       border, the largest few of at least 48 pixels a side) hide what lies under them: their
+//       inside is written into the depth buffer before each camera's meshes, so the 3D there is
+//       never shaded, and interface quads drawn before them are cut around them.
 //   stats()                            counters of the last frame (draw calls, textures made, ...)
 //
 // Sprites become textures on first use: pixels made in code (Sprite::rgba) or the PNG file decoded
@@ -60,6 +65,8 @@ struct RenderStats {
     int particles = 0;
     int uiItems = 0;
     int drawCalls = 0;
+    int uiOccluders = 0;         // opaque panels that hide what is under them (the 3D and the interface)
+    int uiSplits = 0;            // interface quads cut around one of them
     int labelTexturesMade = 0;   // this frame
     int spriteTexturesMade = 0;  // this frame
     std::size_t labelTexturesCached = 0;
@@ -105,14 +112,29 @@ private:
         std::uint64_t lastUsed = 0;
     };
     struct LabelTexture {
-        Texture texture;
+        Texture texture;  // width, height: of the label itself, without the room of a baked outline
         float left = 0, top = 0, unitWidth = 0, unitHeight = 0;
+        int padX = 0, padY = 0;     // pixels of room around the label for its baked outline
+        bool premultiplied = false;  // baked with its outline
     };
     struct SpriteTexture {
         std::weak_ptr<Sprite> owner;
         const Sprite* raw = nullptr;
         Texture texture;  // id 0: could not be decoded
+        int opaqueInset = -1;  // texels from each side within which it is wholly opaque; -1: nowhere
     };
+    struct UiLayer {
+        std::vector<DrawItem> items;
+        float scale = 1.0f;
+    };
+    // An opaque panel's inside, in screen pixels: what was drawn before it there is never seen.
+    struct Occluder {
+        int order;  // of its item, counted over every canvas from the bottom up
+        int x0, y0, x1, y1;
+        long long area() const { return static_cast<long long>(x1 - x0) * (y1 - y0); }
+    };
+    static constexpr std::size_t kMaxOccluders = 8;
+    static constexpr int kOccluderMinSide = 48;
 
     void BuildMeshes();
     int MeshFor(const MeshRenderer& renderer, int level) const;
@@ -120,7 +142,10 @@ private:
     void DrawSky(const Camera& camera);
     void DrawMeshes(const glm::mat4& viewProj, bool translucent);
     void DrawParticles(const Camera& camera, const glm::mat4& viewProj);
-    void DrawCanvas(Canvas& canvas, glm::ivec2 size);
+    void CollectUi(Engine& engine);
+    void FindOccluder(const DrawItem& item, const Image& image, float scale, int order);
+    void DrawOccludersToDepth();
+    void DrawCanvas(const UiLayer& layer, glm::ivec2 size);
     void DrawImage(const DrawItem& item, const Image& image, float scale);
     void DrawLabel(const DrawItem& item, const Label& label, float scale);
     // A convex polygon (triangle fan) in canvas units, its texture coordinates from its place in uvRect.
@@ -129,6 +154,10 @@ private:
     // A textured rectangle in pixels (x0, y0 bottom-left), the whole texture.
     void PushQuadPixels(float x0, float y0, float x1, float y1, const Color& color, const Color& tint,
                         float tintFactor);
+    // A textured rectangle in pixels with its texture coordinates, less whatever the opaque panels
+    // from `occluder` on hide of it.
+    void PushRect(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const Color& color,
+                  const Color& tint, float tintFactor, std::size_t occluder);
     void UseTexture(unsigned texture);
     void SetClip(bool clipped, const Rect& clip, float scale);
     void FlushUi();
@@ -147,7 +176,7 @@ private:
     unsigned skyProgram_ = 0, particleProgram_ = 0, uiProgram_ = 0;
     int skyRight_ = -1, skyUp_ = -1, skyForward_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
     int particleViewProj_ = -1, particleCameraPos_ = -1, particleFogColor_ = -1, particleFog_ = -1;
-    int uiScreen_ = -1, uiTexture_ = -1;
+    int uiScreen_ = -1, uiTexture_ = -1, uiDepth_ = -1;
     unsigned emptyVao_ = 0;
     unsigned instanceVbo_ = 0;
     std::size_t instanceCapacity_ = 0;
@@ -177,7 +206,11 @@ private:
     std::vector<ParticleEffect*> effects_;
     std::vector<Camera*> cameras_;
     std::vector<ParticleVertex> particleVerts_;
-    std::vector<DrawItem> items_;
+    std::vector<UiLayer> uiLayers_;
+    std::size_t uiLayerCount_ = 0;
+    std::vector<Occluder> occluders_;
+    std::size_t nextOccluder_ = 0;
+    int order_ = 0;
     std::vector<glm::vec2> polygon_;
     std::vector<UiVertex> uiVerts_;
     bool viewFlipsWinding_ = false;
@@ -189,6 +222,8 @@ private:
     std::unordered_map<std::uint64_t, LabelTexture> labels_;
     std::unordered_map<const Sprite*, SpriteTexture> sprites_;
     LabelBitmap bitmap_;
+    std::vector<float> bakeScratch_;
+    std::vector<std::uint8_t> baked_;
 };
 
 }  // namespace engine

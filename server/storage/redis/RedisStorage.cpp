@@ -19,9 +19,11 @@ using redis::Reply;
 using redis::Retry;
 using redis::Session;
 
-// The leaf at a path and every leaf below it, with the tag's counter first.
+// The leaf at a path and every leaf below it, after the counters KEYS[3..] (a read-only
+// transaction passes the counters of the tag it read before, to see at once whether they moved).
 constexpr const char* kSubtreeScript = R"lua(
-local out = {redis.call('GET', KEYS[3]) or '0'}
+local out = {}
+for i = 3, #KEYS do out[#out + 1] = redis.call('GET', KEYS[i]) or '0' end
 local own = redis.call('HGET', KEYS[2], ARGV[1])
 if own then out[#out + 1] = ARGV[1]; out[#out + 1] = own end
 local paths = redis.call('ZRANGEBYLEX', KEYS[1], '[' .. ARGV[1] .. '/', '(' .. ARGV[1] .. '0')
@@ -153,7 +155,11 @@ private:
         std::map<std::string, std::optional<SortKey>> puts;
     };
     // The tag's counter, WATCHed (a write) before the tag is first read; the replies follow.
-    std::vector<Reply> ReadTag(const std::string& tag, std::vector<std::vector<std::string>> commands);
+    // The counters are WATCHed (a write) before the tag is first read through them.
+    std::vector<Reply> ReadTag(const std::string& tag, const std::vector<std::string>& counters,
+                               std::vector<std::vector<std::string>> commands);
+    // The counter that tells whether the subtree at `path` under `tag` changed.
+    std::string CounterFor(const std::string& tag, const std::string& path, bool alone) const;
     std::vector<Leaf> StoredSubtree(const std::string& path);
     void Saw(const std::string& tag, const redisReply* counter);
     void CheckReplies(const std::vector<Reply>& replies, const std::string& key);
@@ -162,8 +168,9 @@ private:
     Session& s_;
     bool writing_;
     int reads_ = 0;
-    std::map<std::string, std::string> seen_;   // tag -> counter
-    std::set<std::string> watched_;
+    std::map<std::string, std::string> seen_;   // counter key -> its value when first read
+    std::set<std::string> watched_;             // counter keys
+    std::map<std::string, std::vector<std::string>> earlier_;   // tag -> the counters of its subtrees read
     std::map<std::string, std::optional<std::string>> leaves_;
     std::map<std::string, IndexChange> indexes_;
 };
@@ -211,13 +218,12 @@ public:
         return stamp;
     }
 
-    // On a cluster a unique value is held in a key of its own while the write claiming it runs
-    // (for 30 s at most, should the server die meanwhile). A single Redis needs none: its writes
-    // watch every entry they read.
+    // A unique value is held in a key of its own while the write claiming it runs (for 30 s at
+    // most, should the server die meanwhile), so that writes checking the same value on different
+    // buckets meet, and no write has to watch every bucket of the list.
     bool Reserve(std::string_view index, const SortKey& value, std::string_view key) override {
         bool mine = true;
         client_.Run([&](Session& s) {
-            if (!client_.cluster()) return;
             const std::string k = ClaimKey(index, value);
             Reply r = s.RunOne(k, {"SET", k, std::string(key), "NX", "PX", "30000"});
             if (r->type == REDIS_REPLY_STATUS) {
@@ -231,7 +237,6 @@ public:
     }
     void Release(std::string_view index, const SortKey& value, std::string_view key) override {
         client_.Run([&](Session& s) {
-            if (!client_.cluster()) return;
             const std::string k = ClaimKey(index, value);
             s.RunOne(k, Eval("if redis.call('GET', KEYS[1]) == ARGV[1] then redis.call('DEL', KEYS[1]) end return 1", {k},
                              {std::string(key)}));
@@ -282,6 +287,30 @@ public:
             return BucketTag(i, static_cast<int>(Fnv1a(rest) % static_cast<std::uint64_t>(options_.buckets)));
         }
         return options_.ns + ":m";
+    }
+    // A group is what one read of an entry covers: under a sharded list the entry ("d/rank/UID"),
+    // elsewhere the path's first three keys ("a/tokens/HASH"); a shorter path is a group of its own.
+    // A write moves the counter of every group it changes and the tag's counter; a read of one
+    // group watches the group's, a wider read the tag's.
+    std::size_t GroupDepth(std::string_view path) const {
+        for (const std::string& list : options_.shardedLists)
+            if (Below(path, list)) return static_cast<std::size_t>(std::count(list.begin(), list.end(), '/')) + 2;
+        return 3;
+    }
+    bool WithinGroup(std::string_view path) const {
+        return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) + 1 >= GroupDepth(path);
+    }
+    std::string GroupCounter(std::string_view path) const {
+        const std::size_t depth = GroupDepth(path);
+        std::size_t end = 0, keys = 0;
+        while (end < path.size() && keys < depth) {
+            const std::size_t slash = path.find('/', end);
+            ++keys;
+            end = slash == std::string_view::npos ? path.size() : slash + 1;
+        }
+        std::string_view group = path.substr(0, end);
+        if (!group.empty() && group.back() == '/') group.remove_suffix(1);
+        return Key(TagOf(path), "G:" + std::string(group));
     }
     std::string BucketTag(std::size_t list, int bucket) const {
         return options_.ns + ":s" + std::to_string(list) + ":" + std::to_string(bucket);
@@ -337,11 +366,11 @@ std::vector<std::string> Eval(const char* script, std::vector<std::string> keys,
     return c;
 }
 
-void Tx::Saw(const std::string& tag, const redisReply* counter) {
+void Tx::Saw(const std::string& key, const redisReply* counter) {
     ++reads_;
     const std::string value = Counter(counter);
-    if (!seen_.count(tag)) seen_[tag] = value;
-    else if (seen_[tag] != value) throw Retry{"the store changed during the read", 0};
+    if (!seen_.count(key)) seen_[key] = value;
+    else if (seen_[key] != value) throw Retry{"the store changed during the read", 0};
 }
 
 void Tx::CheckReplies(const std::vector<Reply>& replies, const std::string& key) {
@@ -356,31 +385,47 @@ void Tx::CheckReplies(const std::vector<Reply>& replies, const std::string& key)
     if (!store_.ScriptsKnown()) store_.LoadScripts(s_, key);
 }
 
-std::vector<Reply> Tx::ReadTag(const std::string& tag, std::vector<std::vector<std::string>> commands) {
-    const std::string counter = RedisStorage::Key(tag, "g");
-    const bool watch = writing_ && !watched_.count(tag);
-    if (watch) {
-        commands.insert(commands.begin(), {"WATCH", counter});
-        s_.MarkWatched(counter);
-        watched_.insert(tag);
+std::string Tx::CounterFor(const std::string& tag, const std::string& path, bool alone) const {
+    return alone && store_.WithinGroup(path) ? store_.GroupCounter(path) : RedisStorage::Key(tag, "g");
+}
+
+std::vector<Reply> Tx::ReadTag(const std::string& tag, const std::vector<std::string>& counters,
+                               std::vector<std::vector<std::string>> commands) {
+    const std::string anchor = RedisStorage::Key(tag, "g");
+    std::vector<std::string> watch{"WATCH"};
+    if (writing_)
+        for (const std::string& c : counters)
+            if (watched_.insert(c).second) watch.push_back(c);
+    const bool watching = watch.size() > 1;
+    if (watching) {
+        commands.insert(commands.begin(), watch);
+        s_.MarkWatched(anchor);
     }
-    std::vector<Reply> replies = s_.Run(counter, commands);
-    if (watch) replies.erase(replies.begin());
-    CheckReplies(replies, counter);
+    std::vector<Reply> replies = s_.Run(anchor, commands);
+    if (watching) replies.erase(replies.begin());
+    CheckReplies(replies, anchor);
     return replies;
 }
 
 std::vector<Leaf> Tx::StoredSubtree(const std::string& path) {
     std::vector<Leaf> out;
-    for (const std::string& tag : store_.TagsUnder(path)) {
-        std::vector<Reply> r = ReadTag(tag, {store_.ReadScript(0,
-                                                  {RedisStorage::Key(tag, "p"), RedisStorage::Key(tag, "v"),
-                                                   RedisStorage::Key(tag, "g")},
-                                                  {path})});
+    const std::vector<std::string> tags = store_.TagsUnder(path);
+    for (const std::string& tag : tags) {
+        const std::string counter = CounterFor(tag, path, tags.size() == 1);
+        std::vector<std::string> keys{RedisStorage::Key(tag, "p"), RedisStorage::Key(tag, "v"), counter};
+        // A read-only transaction sees whole writes across its reads of one tag: the counters it
+        // read there before are read again with this one, in the same script.
+        std::vector<std::string>& before = earlier_[tag];
+        if (!writing_)
+            for (const std::string& c : before)
+                if (c != counter) keys.push_back(c);
+        const std::size_t counters = keys.size() - 2;
+        std::vector<Reply> r = ReadTag(tag, {counter}, {store_.ReadScript(0, keys, {path})});
         const redisReply* a = r[0].get();
-        if (a->type != REDIS_REPLY_ARRAY || a->elements < 1) throw StorageError("redis: an unexpected answer to a read");
-        Saw(tag, a->element[0]);
-        for (std::size_t i = 1; i + 1 < a->elements; i += 2) out.push_back({Text(a->element[i]), Text(a->element[i + 1])});
+        if (a->type != REDIS_REPLY_ARRAY || a->elements < counters) throw StorageError("redis: an unexpected answer to a read");
+        for (std::size_t i = 0; i < counters; ++i) Saw(keys[2 + i], a->element[i]);
+        if (std::find(before.begin(), before.end(), counter) == before.end()) before.push_back(counter);
+        for (std::size_t i = counters; i + 1 < a->elements; i += 2) out.push_back({Text(a->element[i]), Text(a->element[i + 1])});
     }
     std::sort(out.begin(), out.end(), [](const Leaf& x, const Leaf& y) { return x.path < y.path; });
     return out;
@@ -420,16 +465,18 @@ std::vector<std::vector<Leaf>> Tx::Subtrees(const std::vector<std::string>& path
     }
     for (auto& [node, list] : byNode) {
         std::vector<std::vector<std::string>> commands;
-        for (const auto& [i, tag] : list)
-            commands.push_back(store_.ReadScript(0,
-                                    {RedisStorage::Key(tag, "p"), RedisStorage::Key(tag, "v"), RedisStorage::Key(tag, "g")},
-                                    {paths[i]}));
+        std::vector<std::string> counters;
+        for (const auto& [i, tag] : list) {
+            counters.push_back(CounterFor(tag, paths[i], true));
+            commands.push_back(store_.ReadScript(0, {RedisStorage::Key(tag, "p"), RedisStorage::Key(tag, "v"), counters.back()},
+                                                 {paths[i]}));
+        }
         std::vector<Reply> r = s_.Run(RedisStorage::Key(list[0].second, "g"), commands);
         CheckReplies(r, RedisStorage::Key(list[0].second, "g"));
         for (std::size_t k = 0; k < list.size(); ++k) {
             const redisReply* a = r[k].get();
             if (a->type != REDIS_REPLY_ARRAY || a->elements < 1) throw StorageError("redis: an unexpected answer to a read");
-            Saw(list[k].second, a->element[0]);
+            Saw(counters[k], a->element[0]);
             std::vector<Leaf>& leaves = out[list[k].first];
             for (std::size_t j = 1; j + 1 < a->elements; j += 2)
                 leaves.push_back({Text(a->element[j]), Text(a->element[j + 1])});
@@ -453,22 +500,35 @@ void Tx::DeleteLeaves(const std::vector<std::string>& paths) {
         }
         byTag[store_.TagOf(p)].push_back(p);
     }
+    // Each leaf is watched through its own group's counter: another write elsewhere in the tag
+    // does not disturb this one.
     for (auto& [tag, list] : byTag) {
+        std::vector<std::string> counters;
+        std::vector<std::vector<std::string>> commands;
+        for (const std::string& p : list) {
+            counters.push_back(store_.GroupCounter(p));
+            commands.push_back({"GET", counters.back()});
+        }
         std::vector<std::string> c{"HMGET", RedisStorage::Key(tag, "v")};
         c.insert(c.end(), list.begin(), list.end());
-        std::vector<Reply> r = ReadTag(tag, {{"GET", RedisStorage::Key(tag, "g")}, c});
-        Saw(tag, r[0].get());
-        for (std::size_t i = 0; i < list.size() && i < r[1]->elements; ++i)
-            if (r[1]->element[i]->type == REDIS_REPLY_STRING) leaves_[list[i]] = std::nullopt;
+        commands.push_back(std::move(c));
+        std::vector<Reply> r = ReadTag(tag, counters, std::move(commands));
+        for (std::size_t i = 0; i < list.size(); ++i) Saw(counters[i], r[i].get());
+        const redisReply* values = r.back().get();
+        for (std::size_t i = 0; i < list.size() && i < values->elements; ++i)
+            if (values->element[i]->type == REDIS_REPLY_STRING) leaves_[list[i]] = std::nullopt;
     }
 }
 
 void Tx::IndexClearBelow(std::string_view pathView) {
     const std::string path(pathView);
     std::set<std::string> names;
-    for (const std::string& tag : store_.TagsUnder(path)) {
-        std::vector<Reply> r = ReadTag(tag, {{"GET", RedisStorage::Key(tag, "g")}, {"SMEMBERS", RedisStorage::Key(tag, "I")}});
-        Saw(tag, r[0].get());
+    const std::vector<std::string> tags = store_.TagsUnder(path);
+    for (const std::string& tag : tags) {
+        // The indexes inside one entry change with its leaves: its group's counter covers them.
+        const std::string counter = CounterFor(tag, path, tags.size() == 1);
+        std::vector<Reply> r = ReadTag(tag, {counter}, {{"GET", counter}, {"SMEMBERS", RedisStorage::Key(tag, "I")}});
+        Saw(counter, r[0].get());
         for (std::size_t i = 0; i < r[1]->elements; ++i) names.insert(Text(r[1]->element[i]));
     }
     for (const auto& [name, change] : indexes_) names.insert(name);
@@ -515,17 +575,25 @@ std::vector<std::string> Tx::Range(std::string_view indexView, const IndexRange&
         std::map<std::string, std::vector<std::size_t>> byNode;
         for (std::size_t i : ask) byNode[s_.NodeOf(RedisStorage::Key(parts[i].tag, "g"))].push_back(i);
         for (auto& [node, list] : byNode) {
+            std::vector<std::string> counters;
+            std::vector<std::vector<std::string>> commands;
             for (std::size_t i : list) {
-                Part& p = parts[i];
+                const Part& p = parts[i];
                 std::string from = low, to = high;
                 if (!p.members.empty()) (desc ? to : from) = "(" + p.members.back();
-                std::vector<Reply> r =
-                    ReadTag(p.tag, {store_.ReadScript(1, {RedisStorage::Key(p.tag, "i:" + index), RedisStorage::Key(p.tag, "g")},
-                                         {from, to, desc ? "1" : "0", std::to_string(page)})});
-                const redisReply* a = r[0].get();
+                counters.push_back(RedisStorage::Key(p.tag, "g"));
+                commands.push_back(store_.ReadScript(1, {RedisStorage::Key(p.tag, "i:" + index), counters.back()},
+                                                     {from, to, desc ? "1" : "0", std::to_string(page)}));
+            }
+            // Not watched inside a write: a write reads an index only to check a unique value, and
+            // the reservation (Reserve) holds that value against the others.
+            std::vector<Reply> r = ReadTag(parts[list[0]].tag, writing_ ? std::vector<std::string>{} : counters, std::move(commands));
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                Part& p = parts[list[k]];
+                const redisReply* a = r[k].get();
                 if (a->type != REDIS_REPLY_ARRAY || a->elements < 1) throw StorageError("redis: an unexpected answer to a read");
-                Saw(p.tag, a->element[0]);
-                for (std::size_t k = 1; k < a->elements; ++k) p.members.push_back(Text(a->element[k]));
+                Saw(counters[k], a->element[0]);
+                for (std::size_t m = 1; m < a->elements; ++m) p.members.push_back(Text(a->element[m]));
                 p.done = page == 0 || a->elements - 1 < page;
             }
         }
@@ -558,25 +626,20 @@ std::vector<std::string> Tx::Range(std::string_view indexView, const IndexRange&
 }
 
 void Tx::Verify() {
-    if (reads_ <= 1) return;
-    std::map<std::string, std::vector<std::string>> byNode;
-    for (const auto& [tag, counter] : seen_) byNode[s_.NodeOf(RedisStorage::Key(tag, "g"))].push_back(tag);
-    for (auto& [node, tags] : byNode) {
-        std::vector<std::vector<std::string>> commands;
-        for (const std::string& tag : tags) commands.push_back({"GET", RedisStorage::Key(tag, "g")});
-        std::vector<Reply> r = s_.Run(RedisStorage::Key(tags[0], "g"), commands);
-        for (std::size_t i = 0; i < tags.size(); ++i)
-            if (Counter(r[i].get()) != seen_[tags[i]])
-                throw Retry{"the store changed during the read", 0};
-    }
+    // Reads of one tag were checked against each other as they came (above). Reads of several
+    // tags (a ranking over buckets, a subtree across them) see each tag at a moment of its own, and
+    // each entry whole: checking them against each other would make every ranking read start
+    // again under a steady stream of score writes.
 }
 
 void Tx::Commit() {
     std::map<std::string, std::vector<std::vector<std::string>>> byTag;
     // Leaves: the deleted ones, then the set ones, per tag.
     std::map<std::string, std::vector<std::string>> gone, setPaths, setPairs;
+    std::map<std::string, std::set<std::string>> groups;   // tag -> the group counters its changes move
     for (const auto& [path, value] : leaves_) {
         const std::string tag = store_.TagOf(path);
+        groups[tag].insert(store_.GroupCounter(path));
         if (value) {
             setPaths[tag].push_back(path);
             setPairs[tag].push_back(path);
@@ -630,8 +693,8 @@ void Tx::Commit() {
         std::set<int> slots;
         for (const auto& [tag, commands] : byTag) slots.insert(redis::SlotOf(RedisStorage::Key(tag, "g")));
         if (slots.size() > 1)
-            throw StorageError("this write changes entries in " + std::to_string(slots.size()) +
-                               " slots of the cluster; on a cluster a write changes one entry of a sharded list at a time");
+            throw StorageRefusal("this write changes entries in " + std::to_string(slots.size()) +
+                                 " slots of the cluster; on a cluster a write changes one entry of a ranked list at a time");
     }
     const std::string anchor = RedisStorage::Key(byTag.begin()->first, "g");
     std::vector<std::vector<std::string>> commands;
@@ -639,6 +702,7 @@ void Tx::Commit() {
     for (auto& [tag, list] : byTag) {
         for (auto& c : list) commands.push_back(std::move(c));
         commands.push_back({"INCR", RedisStorage::Key(tag, "g")});
+        for (const std::string& group : groups[tag]) commands.push_back({"INCR", group});
     }
     commands.push_back({"EXEC"});
     const int replicas = s_.ReplicasFor(anchor);

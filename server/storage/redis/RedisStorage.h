@@ -11,12 +11,16 @@
 // member). So a score write of one player touches one slot, the writes of many players spread
 // over the buckets (and the cluster's nodes), and an ordered read asks every bucket and merges.
 //
-// Transactions are optimistic: a write WATCHes the counter of every tag it reads before reading it,
+// Transactions are optimistic: a write WATCHes the counter of every entry (or tag) it reads first,
 // keeps its changes to itself (its own reads see them), and commits them in one MULTI/EXEC, which
-// fails when another write touched a tag in between; the body then runs again. On a cluster one
+// fails when another write changed what it read in between; the body then runs again. (An index
+// range read inside a write is not watched: a write reads one only to check a unique value, which
+// Reserve holds for it in a key of its own.) On a cluster one
 // write may change one slot only: a write across buckets (a whole sharded list replaced at once) is
-// refused with a StorageError and changes nothing. A read of several parts checks the counters it
-// saw when it ends and runs again when one moved.
+// refused with a StorageError and changes nothing. A read sees whole writes across everything it
+// reads under one tag (the counters it read there are read again with each later read, and the
+// read starts again when one moved); a read across tags (a ranking merged from buckets) sees each
+// tag at a moment of its own and every entry whole.
 //
 // Durability is the Redis servers' (appendonly yes, appendfsync always; see docs/deploy.md); an
 // acknowledged write also waits (WAIT) until a replica of its master has it, when the master has one.
