@@ -67,6 +67,17 @@
 //   alerts             an alert on screen is answered first: OK when it came up right after one of
 //                      its own presses or has no Cancel, else Cancel.
 //
+// Online (AutoplayOnline.cpp), every policy:
+//   the name popup     while it is up, one step a look: the field pressed, its text cleared and
+//                      the player's name typed (AutoplaySettings::playerName; after a refusal the
+//                      name with "-2", "-3", ... after it), the "등록" button pressed, then the
+//                      answer awaited (the button takes no presses meanwhile); the popup gone is
+//                      the name registered
+//   the ranking        RANKING_FIRST s into the run and then every RANKING_EVERY s of game time
+//                      (boss and farm policies), when nothing
+//                      else is open: Hud/RankButton, the ranking awaited (its loading message),
+//                      the player's own rank read off the pinned row, the close control; a refusal
+//                      ("서버 오류.") leaves the popup shut and the next visit comes at its time
 // Missions (every policy but idle): every MISSIONS_EVERY s, when the HUD's mission button shows its
 // red dot (something can be claimed), it opens the list (Hud/MissionButton) and goes down it: it taps
 // every "받기" that takes presses (one step a tap, one tap a look, so a mission of many steps is tapped
@@ -115,6 +126,8 @@ struct AutoplaySettings {
     int lookFrames = 6;        // frames between looks (6: ten looks a second at 60 frames a second)
     bool buyUpgrades = true;   // visit the upgrade list and the gacha (boss and farm policies)
     bool useInventory = true;  // the inventory rounds (boss and farm policies)
+    std::string playerName;    // the name the name popup gets ("" types "player")
+    bool visitRanking = true;  // the ranking visits (boss and farm policies)
     bool buyArtifacts = true;  // the artifact visits after rebirths (boss and farm policies)
     bool claimMissions = true; // open the mission list and claim (boss and farm policies)
 };
@@ -139,6 +152,11 @@ struct AutoplayCounts {
     std::int64_t itemEquips = 0;     // presses of "장착"
     std::int64_t itemLevelUps = 0;   // presses of "강화"
     double itemGold = 0.0;           // gold spent on those, as the price labels read (8 digits shown)
+    std::int64_t nameTries = 0;      // names sent with the name popup's button
+    std::string registeredName;      // the name the popup took ("" while none)
+    std::int64_t rankingVisits = 0;  // presses of the ranking button
+    std::int64_t rankingShown = 0;   // rankings that opened
+    std::string lastRank;            // the pinned row's rank as it read ("1위", "순위권밖"), "" before one
     std::int64_t missionRounds = 0;    // times the mission list was opened
     std::int64_t missionsClaimed = 0;  // taps on a mission's "받기" that took them
     std::int64_t rebirths = 0;       // rebirths confirmed (the battle started again at 1-1)
@@ -194,6 +212,16 @@ public:
     static constexpr char AWAY_POPUP[] = "Canvas/AwayPopup";
     static constexpr char AWAY_OK[] = "Canvas/AwayPopup/Panel/OkButton";
     static constexpr char GOLD_LABEL[] = "Canvas/Hud/TopBar/Gold";
+    static constexpr char NAME_POPUP[] = "Canvas/UserNamePopup";
+    static constexpr char NAME_FIELD[] = "Canvas/UserNamePopup/Panel/NameField";
+    static constexpr char NAME_OK[] = "Canvas/UserNamePopup/Panel/OkButton";
+    static constexpr char RANK_BUTTON[] = "Canvas/Hud/RankButton";
+    static constexpr char RANKING_POPUP[] = "Canvas/RankingPopup";
+    static constexpr char RANKING_CLOSE[] = "Canvas/RankingPopup/Panel/CloseButton";
+    static constexpr char MY_RANK[] = "Canvas/RankingPopup/Panel/MyRank/Rank";
+    static constexpr double RANKING_FIRST = 120.0;    // game seconds before the first visit of the ranking
+    static constexpr double RANKING_EVERY = 1800.0;   // and between visits
+    static constexpr double RANKING_PATIENCE = 15.0;  // game seconds to wait for it to open
     static constexpr double MISSIONS_EVERY = 60.0;   // seconds between looks at the mission button
     static constexpr int MISSION_ROUND_LOOKS = 600;  // a round that takes longer is closed
     static constexpr char MISSION_BUTTON[] = "Canvas/Hud/MissionButton";
@@ -270,6 +298,9 @@ private:
     bool ShopGacha(double now);
     void ReleaseHold();
     int RubiesShown();
+    // Online (AutoplayOnline.cpp): true when this look pressed something or waits on the screen.
+    bool EnterName();
+    bool VisitRanking(double now);
     // The inventory round (see above): true when it pressed something this look.
     bool Items(double now);
     bool ItemSweep();
@@ -343,6 +374,17 @@ private:
     Control away_{AWAY_POPUP, {}};
     Control awayOk_{AWAY_OK, {}};
     Control goldLabel_{GOLD_LABEL, {}};
+    Control namePopup_{NAME_POPUP, {}};
+    Control nameField_{NAME_FIELD, {}};
+    Control nameOk_{NAME_OK, {}};
+    Control rankButton_{RANK_BUTTON, {}};
+    Control rankingPopup_{RANKING_POPUP, {}};
+    Control rankingClose_{RANKING_CLOSE, {}};
+    enum class NameStep { Field, Type, Send, Answer };
+    NameStep nameStep_ = NameStep::Field;
+    std::string nameSent_;
+    double lastRanking_ = RANKING_FIRST - RANKING_EVERY;
+    double rankingAskedAt_ = -1.0;   // game time the ranking button was pressed, or -1
     ItemStep itemStep_ = ItemStep::Closed;
     double lastItems_ = 0.0;
     int itemTab_ = 0;

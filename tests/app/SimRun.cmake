@@ -47,9 +47,16 @@ endforeach()
 set(expected game_seconds wall_seconds speed frames kills boss_kills stage best_stage gold ruby battle_point
     item_merges item_equips item_levelups item_gold atk_level cri_level cri_rate_level upgrade_levels_bought
     upgrade_gold_spent upgrade_taps upgrade_holds gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves
-    missions_claimed artifacts saving failed_writes away_seconds away_gold)
+    missions_claimed artifacts online player_name name_tries ranking_visits ranking_shown rank saving failed_writes
+    away_seconds away_gold)
 if(NOT keys STREQUAL expected)
   fail("summary keys '${keys}', expected '${expected}'")
+endif()
+# Online against the game's own server: the name typed into the popup, the ranking visited.
+if(NOT value_online STREQUAL "embedded" OR NOT value_player_name STREQUAL "sim-1" OR NOT value_name_tries STREQUAL "1"
+   OR NOT value_ranking_shown STREQUAL "1" OR NOT value_rank STREQUAL "1위")
+  fail("online: ${value_online}, player_name ${value_player_name}, name_tries ${value_name_tries}, "
+       "ranking_shown ${value_ranking_shown}, rank ${value_rank}")
 endif()
 if(NOT value_game_seconds STREQUAL "300" OR NOT value_frames STREQUAL "18000")
   fail("game_seconds ${value_game_seconds}, frames ${value_frames}; expected 300 and 18000")
@@ -138,6 +145,21 @@ sim(--seconds 30 --data-dir "${WORK}/saves" --fresh)
 file(GLOB aside "${WORK}/saves/prefs.sqlite3.before-sim-*")
 if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK}/saves/prefs.sqlite3" OR NOT aside)
   fail("--fresh: exit ${rc}, ${err}; the old save should be kept aside")
+endif()
+# The new save has no name, and its folder's server still holds the old one's: taken, so the
+# autoplay's second try registers; the next run on the folder keeps that name without being asked.
+if(NOT out MATCHES "\nplayer_name: sim-1-2\n" OR NOT out MATCHES "\nname_tries: 2\n")
+  fail("--fresh on a folder whose server holds the name:\n${out}")
+endif()
+sim(--seconds 30 --data-dir "${WORK}/saves")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\nplayer_name: sim-1-2\n" OR NOT out MATCHES "\nname_tries: 0\n")
+  fail("a later run on the folder: exit ${rc}, ${err}\n${out}")
+endif()
+# --offline: no server, no name, the ranking refused ("서버 오류."), the game plays.
+sim(--seconds 300 --offline)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\nonline: offline\n" OR NOT out MATCHES "\nplayer_name: -\n"
+   OR NOT out MATCHES "\nranking_shown: 0\n" OR NOT out MATCHES "\nrank: -\n" OR out MATCHES "\nkills: 0\n")
+  fail("--offline: exit ${rc}, ${err}\n${out}")
 endif()
 # --fresh on a folder with no save yet: nothing to move, and nothing said about a move.
 sim(--seconds 5 --data-dir "${WORK}/new-saves" --fresh)

@@ -68,7 +68,7 @@ protected:
     }
 
     // A run of the game on `device`: its store, a games client reading its kept sign-in.
-    void Play(Device& device) {
+    void Play(Device& device, bool closeStartPrompt = true) {
         game.reset();
         services = {};
         services.wallClock = clock;   // the calendar stands still: a record saved on A and on B has one save time
@@ -86,6 +86,13 @@ protected:
         game = std::make_unique<engine::Engine>(engine::EngineOptions::Headless(1.0 / 60.0, 7));
         game->LoadScene([this](engine::Scene& scene) { BuildMainScene(scene, services, {.isAutoSave = false}); });
         game->RunFor(1.0);   // the start-up's fade-in
+        // The start-up asks the games service to sign in: with no account kept on the device its
+        // prompt shows; these players close it and sign in from the options panel.
+        if (closeStartPrompt && Shown("GamesSignInPopup")) {
+            Click(std::string(SIGNIN) + "CloseButton");
+            ASSERT_FALSE(Shown("GamesSignInPopup"));
+            game->RunFor(2.0);   // any word about it has gone
+        }
     }
     template <class F>
     bool Until(F done, double seconds = 15) {
@@ -476,6 +483,26 @@ TEST_F(CloudSaveTest, APlayerWithoutTheGamesServiceSeesOnlyTheSignInButton) {
     EXPECT_FALSE(Shown("GamesSignInPopup")) << "no service to sign in to";
     EXPECT_TRUE(Notice("로그인 실패"));
     EXPECT_TRUE(Shown(P("LoginButton")));
+}
+
+// The start-up signs in to the games service: a first start shows its prompt (over the battle),
+// an account made there is kept, and the next start signs in with it without asking.
+TEST_F(CloudSaveTest, TheStartUpAsksForAnAccountOnceAndTheNextStartSignsInSilently) {
+    Play(a, false);
+    ASSERT_TRUE(Shown("GamesSignInPopup"));
+    EXPECT_TRUE(GameManager::instance().stageStarted());   // the battle does not wait for it
+    Click(std::string(SIGNIN) + "Name");
+    ui::TypeText("starter");
+    Click(std::string(SIGNIN) + "Password");
+    ui::TypeText(PASSWORD);
+    Click(std::string(SIGNIN) + "CreateButton");
+    ASSERT_TRUE(Until([] { return !Shown("GamesSignInPopup"); }));
+    EXPECT_TRUE(GameManager::instance().CheckPlayGamesPlatformLogin());
+
+    Play(a, false);
+    EXPECT_FALSE(Shown("GamesSignInPopup"));
+    EXPECT_TRUE(GameManager::instance().CheckPlayGamesPlatformLogin());
+    EXPECT_EQ(client->playerName(), "starter");
 }
 
 }  // namespace
