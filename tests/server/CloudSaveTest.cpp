@@ -73,11 +73,6 @@ protected:
         services = {};
         services.wallClock = clock;   // the calendar stands still: a record saved on A and on B has one save time
         Prefs::Use(device.store.get());
-        // These players said no to the start-up's sign-in before: the options panel signs them in.
-        if (!std::filesystem::exists(device.credential())) {
-            std::filesystem::create_directories(device.folder);
-            std::ofstream(device.credential()) << R"({"declined":true})";
-        }
         auto games = HttpGamesClient::Make("http://127.0.0.1:" + std::to_string(port),
                                            {.connectSeconds = 2, .requestSeconds = 8, .credentialFile = device.credential()});
         client = games;
