@@ -98,7 +98,8 @@
 //                      it moves back up to the highest open stage through the list, for the boss.
 //   rebirth            when the life has stalled, no boss won for REBIRTH_STALL and the last two
 //                      fights lost, it opens the player info (Hud/MyInfoButton) and reads the coins
-//                      a rebirth pays now; "--" (2-10 not beaten in this life) or fewer than
+//                      a rebirth pays now (on the last stage, 8-10, it asks REBIRTH_STALL after its
+//                      boss first fell: that life can go no further); "--" (2-10 not beaten in this life) or fewer than
 //                      REBIRTH_MIN_COINS: the popup is closed and the question waits REBIRTH_RECHECK.
 //                      Else "환생" and O.K. on the confirmation: the life starts again at 1-1 with
 //                      the coins, what the game keeps and a faster climb.
@@ -426,6 +427,7 @@ private:
     double stall_ = REBIRTH_STALL;
     double stallBelowBest_ = REBIRTH_STALL_BELOW_BEST;
     double lastWin_ = 0.0;         // game time of the last boss won (or of the life's start)
+    double endReachedAt_ = -1.0;   // game time the last stage's boss first fell in this life, or -1
     int lossesInRow_ = 0;
     double tenKillsFrom_ = -1.0;   // game time the kill counter read 0 on this stage, or -1
     double tenKills_ = -1.0;       // seconds the last ten kills on this stage took, or -1
