@@ -194,6 +194,7 @@ void Autoplay::Decide(double now) {
         return;
     }
     if (AnswerAlert(now)) return;
+    if (EnterName()) return;
     // The time away's popup: its gold is paid already; "확인" shows the whole amount, again closes.
     if (Shown(away_)) {
         ReleaseHold();
@@ -228,6 +229,7 @@ void Autoplay::Decide(double now) {
         if (Clickable(next_)) Press(next_);
         return;
     }
+    if (VisitRanking(now)) return;
     if (settings_.policy == AutoplayPolicy::Boss && Life(now)) return;
     if (settings_.policy != AutoplayPolicy::Idle && settings_.claimMissions && Missions(now)) return;
     if (Spend(now)) return;

@@ -59,12 +59,25 @@
 //   artifacts          every ARTIFACTS_EVERY s, and at once after a rebirth of its own, it glances at the player info (Hud/MyInfoButton,
 //                      the rebirth count, CloseButton); when the count has grown since its last
 //                      visit (coins come only with a rebirth), it opens the artifact popup
-//                      (Hud/ArtifactButton) and on each tab (날개, then 펫) buys, while the coins
-//                      cover it, the row that adds the most (its shown percent) above every row it
-//                      owns, then wears the best row it owns; then the CloseButton (AutoplayArtifacts.cpp).
+//                      (Hud/ArtifactButton), reads both tabs (날개, 펫) and buys, while the coins
+//                      cover it, the row that adds the most damage over the best one of its kind it
+//                      owns (a wing's percent of the base attack speed, a pet's multiple of the
+//                      attack), reading again after each purchase; then it wears the best of each
+//                      kind and presses the CloseButton (AutoplayArtifacts.cpp).
 //   alerts             an alert on screen is answered first: OK when it came up right after one of
 //                      its own presses or has no Cancel, else Cancel.
 //
+// Online (AutoplayOnline.cpp), every policy:
+//   the name popup     while it is up, one step a look: the field pressed, its text cleared and
+//                      the player's name typed (AutoplaySettings::playerName; after a refusal the
+//                      name with "-2", "-3", ... after it), the "등록" button pressed, then the
+//                      answer awaited (the button takes no presses meanwhile); the popup gone is
+//                      the name registered
+//   the ranking        RANKING_FIRST s into the run and then every RANKING_EVERY s of game time
+//                      (boss and farm policies), when nothing
+//                      else is open: Hud/RankButton, the ranking awaited (its loading message),
+//                      the player's own rank read off the pinned row, the close control; a refusal
+//                      ("서버 오류.") leaves the popup shut and the next visit comes at its time
 // Missions (every policy but idle): every MISSIONS_EVERY s, when the HUD's mission button shows its
 // red dot (something can be claimed), it opens the list (Hud/MissionButton) and goes down it: it taps
 // every "받기" that takes presses (one step a tap, one tap a look, so a mission of many steps is tapped
@@ -85,7 +98,8 @@
 //                      it moves back up to the highest open stage through the list, for the boss.
 //   rebirth            when the life has stalled, no boss won for REBIRTH_STALL and the last two
 //                      fights lost, it opens the player info (Hud/MyInfoButton) and reads the coins
-//                      a rebirth pays now; "--" (2-10 not beaten in this life) or fewer than
+//                      a rebirth pays now (on the last stage, 8-10, it asks REBIRTH_STALL after its
+//                      boss first fell: that life can go no further); "--" (2-10 not beaten in this life) or fewer than
 //                      REBIRTH_MIN_COINS: the popup is closed and the question waits REBIRTH_RECHECK.
 //                      Else "환생" and O.K. on the confirmation: the life starts again at 1-1 with
 //                      the coins, what the game keeps and a faster climb.
@@ -98,6 +112,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 enum class AutoplayPolicy { Boss, Farm, Idle };
@@ -112,6 +127,8 @@ struct AutoplaySettings {
     int lookFrames = 6;        // frames between looks (6: ten looks a second at 60 frames a second)
     bool buyUpgrades = true;   // visit the upgrade list and the gacha (boss and farm policies)
     bool useInventory = true;  // the inventory rounds (boss and farm policies)
+    std::string playerName;    // the name the name popup gets ("" types "player")
+    bool visitRanking = true;  // the ranking visits (boss and farm policies)
     bool buyArtifacts = true;  // the artifact visits after rebirths (boss and farm policies)
     bool claimMissions = true; // open the mission list and claim (boss and farm policies)
 };
@@ -136,6 +153,11 @@ struct AutoplayCounts {
     std::int64_t itemEquips = 0;     // presses of "장착"
     std::int64_t itemLevelUps = 0;   // presses of "강화"
     double itemGold = 0.0;           // gold spent on those, as the price labels read (8 digits shown)
+    std::int64_t nameTries = 0;      // names sent with the name popup's button
+    std::string registeredName;      // the name the popup took ("" while none)
+    std::int64_t rankingVisits = 0;  // presses of the ranking button
+    std::int64_t rankingShown = 0;   // rankings that opened
+    std::string lastRank;            // the pinned row's rank as it read ("1위", "순위권밖"), "" before one
     std::int64_t missionRounds = 0;    // times the mission list was opened
     std::int64_t missionsClaimed = 0;  // taps on a mission's "받기" that took them
     std::int64_t rebirths = 0;       // rebirths confirmed (the battle started again at 1-1)
@@ -191,6 +213,16 @@ public:
     static constexpr char AWAY_POPUP[] = "Canvas/AwayPopup";
     static constexpr char AWAY_OK[] = "Canvas/AwayPopup/Panel/OkButton";
     static constexpr char GOLD_LABEL[] = "Canvas/Hud/TopBar/Gold";
+    static constexpr char NAME_POPUP[] = "Canvas/UserNamePopup";
+    static constexpr char NAME_FIELD[] = "Canvas/UserNamePopup/Panel/NameField";
+    static constexpr char NAME_OK[] = "Canvas/UserNamePopup/Panel/OkButton";
+    static constexpr char RANK_BUTTON[] = "Canvas/Hud/RankButton";
+    static constexpr char RANKING_POPUP[] = "Canvas/RankingPopup";
+    static constexpr char RANKING_CLOSE[] = "Canvas/RankingPopup/Panel/CloseButton";
+    static constexpr char MY_RANK[] = "Canvas/RankingPopup/Panel/MyRank/Rank";
+    static constexpr double RANKING_FIRST = 120.0;    // game seconds before the first visit of the ranking
+    static constexpr double RANKING_EVERY = 1800.0;   // and between visits
+    static constexpr double RANKING_PATIENCE = 15.0;  // game seconds to wait for it to open
     static constexpr double MISSIONS_EVERY = 60.0;   // seconds between looks at the mission button
     static constexpr int MISSION_ROUND_LOOKS = 600;  // a round that takes longer is closed
     static constexpr char MISSION_BUTTON[] = "Canvas/Hud/MissionButton";
@@ -267,6 +299,9 @@ private:
     bool ShopGacha(double now);
     void ReleaseHold();
     int RubiesShown();
+    // Online (AutoplayOnline.cpp): true when this look pressed something or waits on the screen.
+    bool EnterName();
+    bool VisitRanking(double now);
     // The inventory round (see above): true when it pressed something this look.
     bool Items(double now);
     bool ItemSweep();
@@ -277,6 +312,11 @@ private:
     bool Artifacts(double now);
     void EndArtifactVisit();
     enum class ArtifactStep { Closed, Info, Open, Rows };
+    struct ArtifactRow {
+        int index = -1;                      // the row's data index on its tab
+        long long value = -1;                // the shown percent
+        bool owned = false, worn = false, buyable = false;
+    };
 
     enum class ItemStep { Closed, Tab, Sweep, Equip, Level, Close };
     struct ItemRow {
@@ -335,6 +375,17 @@ private:
     Control away_{AWAY_POPUP, {}};
     Control awayOk_{AWAY_OK, {}};
     Control goldLabel_{GOLD_LABEL, {}};
+    Control namePopup_{NAME_POPUP, {}};
+    Control nameField_{NAME_FIELD, {}};
+    Control nameOk_{NAME_OK, {}};
+    Control rankButton_{RANK_BUTTON, {}};
+    Control rankingPopup_{RANKING_POPUP, {}};
+    Control rankingClose_{RANKING_CLOSE, {}};
+    enum class NameStep { Field, Type, Send, Answer };
+    NameStep nameStep_ = NameStep::Field;
+    std::string nameSent_;
+    double lastRanking_ = RANKING_FIRST - RANKING_EVERY;
+    double rankingAskedAt_ = -1.0;   // game time the ranking button was pressed, or -1
     ItemStep itemStep_ = ItemStep::Closed;
     double lastItems_ = 0.0;
     int itemTab_ = 0;
@@ -376,6 +427,7 @@ private:
     double stall_ = REBIRTH_STALL;
     double stallBelowBest_ = REBIRTH_STALL_BELOW_BEST;
     double lastWin_ = 0.0;         // game time of the last boss won (or of the life's start)
+    double endReachedAt_ = -1.0;   // game time the last stage's boss first fell in this life, or -1
     int lossesInRow_ = 0;
     double tenKillsFrom_ = -1.0;   // game time the kill counter read 0 on this stage, or -1
     double tenKills_ = -1.0;       // seconds the last ten kills on this stage took, or -1
@@ -395,6 +447,7 @@ private:
     double lastArtifacts_ = 0.0;
     long long artifactRebirths_ = 0;   // the rebirth count at the last visit of the artifacts
     std::int64_t rebirthsSeen_ = 0;    // its own rebirths, as counted at the last glance
-    int artifactTab_ = 0;
+    int artifactTab_ = 0;              // the tab read next; past the last: all read
     int artifactLooks_ = 0;
+    std::vector<ArtifactRow> artifactRead_[2];   // the rows of each tab, as read last
 };

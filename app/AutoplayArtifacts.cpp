@@ -11,9 +11,11 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiDriver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -103,54 +105,98 @@ bool Autoplay::Artifacts(double now) {
         if (++artifactLooks_ > 3) EndArtifactVisit();   // closed under the player's hand, or never opened
         return false;
     }
-    if (++artifactLooks_ > ARTIFACT_LOOKS || artifactTab_ >= static_cast<int>(std::size(ARTIFACT_TABS))) {
+    if (++artifactLooks_ > ARTIFACT_LOOKS) {
         if (Press(artifactClose_)) EndArtifactVisit();
         return true;
     }
-    // The tab of this turn.
     engine::Scene& scene = engine::Engine::current().scenes().activeScene();
-    const std::string panel = std::string(ARTIFACT_POPUP) + "/Panel/";
-    engine::GameObject* tab = scene.FindIncludingInactive(panel + "Tabs/" + ARTIFACT_TABS[artifactTab_]);
-    const engine::Toggle* toggle = tab ? tab->GetComponent<engine::Toggle>() : nullptr;
-    if (!toggle) {
-        EndArtifactVisit();
+    const std::string tabs = std::string(ARTIFACT_POPUP) + "/Panel/Tabs/";
+    // Shows tab t: true when it is up now, false when it was pressed (it shows at the next look)
+    // or cannot be found (the visit ends).
+    auto onTab = [&](int t) {
+        engine::GameObject* tab = scene.FindIncludingInactive(tabs + ARTIFACT_TABS[t]);
+        const engine::Toggle* toggle = tab ? tab->GetComponent<engine::Toggle>() : nullptr;
+        if (!toggle) {
+            EndArtifactVisit();
+            return false;
+        }
+        if (toggle->isOn()) return true;
+        engine::ui::Click(*tab);
         return false;
-    }
-    if (!toggle->isOn()) return engine::ui::Click(*tab);
-
-    // The rows: what each adds (the shown percent), whether it is owned, worn, or can be bought now.
-    struct Offer {
-        engine::GameObject* control = nullptr;
-        long long value = -1;
     };
-    Offer bestOwned, bestBuy;
-    bool bestOwnedWorn = false;
-    engine::GameObject* rows = artifactRows_.Get();
-    for (int i = 0; rows; ++i) {
-        engine::Transform* cell = rows->transform().Find("Cell " + std::to_string(i));
-        if (!cell || !cell->gameObject().activeInHierarchy()) break;
-        engine::GameObject* row = &cell->gameObject();
-        const long long value = WholeNumber(PlainText(PartOf(row, "Value")));
-        engine::GameObject* equip = PartOf(row, "EquipButton");
-        engine::GameObject* unequip = PartOf(row, "UnequipButton");
-        engine::GameObject* buy = PartOf(row, "BuyButton");
-        if (IsUp(equip) || IsUp(unequip)) {
-            if (value > bestOwned.value || (value == bestOwned.value && IsUp(unequip))) {
-                bestOwned = {equip, value};
-                bestOwnedWorn = IsUp(unequip);
+    constexpr int TAB_COUNT = static_cast<int>(std::size(ARTIFACT_TABS));
+    // A control of the row of a data index on the tab shown (rows are recycled: found by name).
+    auto RowPart = [&](int index, std::string_view part) -> engine::GameObject* {
+        engine::GameObject* rows = artifactRows_.Get();
+        engine::Transform* cell = rows ? rows->transform().Find("Cell " + std::to_string(index)) : nullptr;
+        return cell && cell->gameObject().activeInHierarchy() ? PartOf(&cell->gameObject(), part) : nullptr;
+    };
+
+    // First each tab is read: what every row adds (the shown percent), what it costs, whether it is
+    // owned, worn, or can be bought now.
+    if (artifactTab_ < TAB_COUNT) {
+        if (!onTab(artifactTab_)) return true;
+        std::vector<ArtifactRow>& read = artifactRead_[artifactTab_];
+        read.clear();
+        engine::GameObject* rows = artifactRows_.Get();
+        for (int i = 0; rows; ++i) {
+            engine::Transform* cell = rows->transform().Find("Cell " + std::to_string(i));
+            if (!cell || !cell->gameObject().activeInHierarchy()) break;
+            engine::GameObject* row = &cell->gameObject();
+            ArtifactRow r;
+            r.index = i;
+            r.value = WholeNumber(PlainText(PartOf(row, "Value")));
+            engine::GameObject* buy = PartOf(row, "BuyButton");
+            r.owned = IsUp(PartOf(row, "EquipButton")) || IsUp(PartOf(row, "UnequipButton"));
+            r.worn = IsUp(PartOf(row, "UnequipButton"));
+            r.buyable = !r.owned && IsUp(buy) && engine::ui::IsClickable(*buy);
+            read.push_back(r);
+        }
+        ++artifactTab_;
+        return true;
+    }
+
+    // Then the purchase that adds the most: a wing's percent is its share of the base attack speed
+    // (10 a second, "20 %" adds 2), a pet's multiplies the attack by its whole hundreds; each
+    // counts against the best one owned of its kind.
+    auto factor = [](int tab, long long value, long long than) {
+        if (tab == 0) return (100.0 + static_cast<double>(value)) / (100.0 + static_cast<double>(std::max(than, 0LL)));
+        return static_cast<double>(std::max(value / 100, 1LL)) / static_cast<double>(std::max(than / 100, 1LL));
+    };
+    int buyTab = -1;
+    const ArtifactRow* buy = nullptr;
+    double bestGain = 1.0;
+    const ArtifactRow* bestOwned[TAB_COUNT] = {};
+    for (int t = 0; t < TAB_COUNT; ++t) {
+        for (const ArtifactRow& r : artifactRead_[t])
+            if (r.owned && (!bestOwned[t] || r.value > bestOwned[t]->value || (r.value == bestOwned[t]->value && r.worn)))
+                bestOwned[t] = &r;
+        const long long have = bestOwned[t] ? bestOwned[t]->value : -1;
+        for (const ArtifactRow& r : artifactRead_[t]) {
+            const double gain = factor(t, r.value, have);
+            if (r.buyable && gain > bestGain) {
+                bestGain = gain;
+                buy = &r;
+                buyTab = t;
             }
-        } else if (IsUp(buy) && engine::ui::IsClickable(*buy) && value > bestBuy.value) {
-            bestBuy = {buy, value};
         }
     }
-    if (bestBuy.control && bestBuy.value > bestOwned.value) {
-        if (engine::ui::Click(*bestBuy.control)) ++counts_.artifactBuys;
+    if (buy) {
+        if (!onTab(buyTab)) return true;
+        if (engine::GameObject* control = RowPart(buy->index, "BuyButton"); control && engine::ui::Click(*control))
+            ++counts_.artifactBuys;
+        artifactTab_ = 0;   // the coins changed: read again
         return true;
     }
-    if (bestOwned.control && !bestOwnedWorn) {
-        if (engine::ui::Click(*bestOwned.control)) ++counts_.artifactEquips;
+    // Nothing more worth buying: the best of each kind worn, then the close control.
+    for (int t = 0; t < TAB_COUNT; ++t) {
+        if (!bestOwned[t] || bestOwned[t]->worn) continue;
+        if (!onTab(t)) return true;
+        if (engine::GameObject* control = RowPart(bestOwned[t]->index, "EquipButton"); control && engine::ui::Click(*control))
+            ++counts_.artifactEquips;
+        artifactTab_ = 0;
         return true;
     }
-    ++artifactTab_;   // nothing more to do here: the next tab, then the close control
-    return Artifacts(now);
+    if (Press(artifactClose_)) EndArtifactVisit();
+    return true;
 }

@@ -86,9 +86,11 @@ void Autoplay::WatchLife(double now, bool won, bool lost) {
             lossesInRow_ = 0;
             restUntil_ = 0.0;
             rest_ = FIRST_REST;
+            endReachedAt_ = -1.0;
         }
     }
     if (won) {
+        if (stage_ == LAST_STAGE && endReachedAt_ < 0.0) endReachedAt_ = now;
         lastWin_ = now;
         lossesInRow_ = 0;
         if (stage_ >= 0) topOpen_ = std::max(topOpen_, std::min(stage_ + 1, LAST_STAGE));
@@ -124,7 +126,9 @@ bool Autoplay::Life(double now) {
     // Stalled: no boss won for a while, the last two fights lost. Below the best stage of the earlier
     // lives it waits longer: the climb there is still to come and the items are still catching up.
     const double wait = topOpen_ >= bestBefore_ ? stall_ : stallBelowBest_;
-    if (topOpen_ >= REBIRTH_STAGE && now >= rebirthNotBefore_ && now - lastWin_ >= wait && lossesInRow_ >= 2) {
+    // The last boss beaten: this life has nowhere further to go.
+    const bool ended = endReachedAt_ >= 0.0 && now - endReachedAt_ >= stall_;
+    if (topOpen_ >= REBIRTH_STAGE && now >= rebirthNotBefore_ && (ended || (now - lastWin_ >= wait && lossesInRow_ >= 2))) {
         if (!Clickable(myInfoButton_) || !Press(myInfoButton_)) return false;
         myInfoOpened_ = true;
         return true;

@@ -9,6 +9,8 @@
 #include "features/away/AwayManager.h"
 #include "features/away/AwayPopup.h"
 #include "features/gacha/GachaStorePopup.h"
+#include "online/FireBaseManager.h"
+#include "online/RankingPopup.h"
 #include "features/mission/MissionManager.h"
 #include "online/CloudSaveData.h"
 #include "online/HttpGamesClient.h"
@@ -26,6 +28,8 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/UiDriver.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiDriver.h"
@@ -56,8 +60,8 @@ constexpr FeaturePopup kFeaturePopups[] = {
     {"myinfo", &UIManager::myInfoPopup, &UIManager::ShowMyInfoPopup},
     {"artifact", &UIManager::artifactPopup, &UIManager::ShowArtifactPopup},
     {"mission", &UIManager::missionPopup, &UIManager::ShowMissionPopup},
-    {"username", &UIManager::userNamePopup, &UIManager::ShowUserNameInputPopup},
-    {"rank", &UIManager::rankPopup, &UIManager::ShowRankPopup},
+    {"name", &UIManager::userNamePopup, &UIManager::ShowUserNameInputPopup},
+    {"ranking", &UIManager::rankPopup, &UIManager::ShowRankPopup},
     {"option", &UIManager::optionPopup, &UIManager::ShowOptionPopup},
 };
 
@@ -129,13 +133,16 @@ std::unique_ptr<OffscreenGame> OffscreenGame::Start(const OffscreenGameOptions& 
     engine::EngineOptions eo = engine::EngineOptions::Headless(1.0 / 60.0, o.seed);
     eo.backend = std::move(backend);
     game->services_.rewardedVideo = std::make_shared<engine::ScreenRewardedVideo>(GameVideoScreen());
+    game->services_.databaseClient = o.databaseClient;
+    game->online_ = static_cast<bool>(o.databaseClient);
     game->engine_ = std::make_unique<engine::Engine>(std::move(eo));
 
     game->newSave_ = !engine::Prefs::HasKey(GameDataConfig::USER_INFO_KEY);
     const PlatformServices& services = game->services_;
     game->engine_->LoadScene([&services](engine::Scene& scene) { BuildMainScene(scene, services, {.isAutoSave = false}); });
     // The scene is built and awake, its start-up not run yet: the record can still be set up.
-    if (o.stage || !o.playerName.empty() || o.wear) {
+    const bool standIn = !o.playerName.empty() && !game->online_;
+    if (o.stage || standIn || o.wear) {
         UserDataManager& user = UserDataManager::instance();
         if (o.wear) {
             // Bought after a rebirth and worn from the start: the phoenix wings and the dragon.
@@ -145,7 +152,7 @@ std::unique_ptr<OffscreenGame> OffscreenGame::Start(const OffscreenGameOptions& 
             user.EquipWing(WEAR_WING);
             user.EquipPet(WEAR_PET);
         }
-        if (!o.playerName.empty() && user.userInfo().userName.empty()) user.userInfo().userName = o.playerName;
+        if (standIn && user.userInfo().userName.empty()) user.userInfo().userName = o.playerName;
         if (o.stage) {
             // A player on a stage has beaten every boss before it: that stage and those before are open.
             user.SetLastClearStageIndex(*o.stage);
@@ -168,9 +175,50 @@ OffscreenGame::~OffscreenGame() {
     }
 }
 
-void OffscreenGame::RunFor(double seconds) {
-    if (seconds > 0.0) engine_->RunFor(seconds);
+void OffscreenGame::Frame() {
+    if (online_) FireBaseManager::WaitForAnswers(30.0);
     engine_->Frame();
+}
+
+void OffscreenGame::RunFor(double seconds) {
+    if (!online_) {
+        if (seconds > 0.0) engine_->RunFor(seconds);
+        engine_->Frame();
+        return;
+    }
+    for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) Frame();
+    Frame();
+}
+
+bool OffscreenGame::RegisterName(const std::string& name, std::string& error) {
+    if (!online_) return true;
+    UIManager& ui = UIManager::instance();
+    // The sign-in's outcome: the stage starts, or the name popup asks.
+    for (int i = 0; i < 600 && !GameManager::instance().stageStarted() && !(ui.userNamePopup && ui.userNamePopup->isShown()); ++i)
+        Frame();
+    if (GameManager::instance().stageStarted()) return true;
+    if (!ui.userNamePopup || !ui.userNamePopup->isShown()) {
+        error = "the game neither started nor asked for a name within 10 s of game time";
+        return false;
+    }
+    engine::InputField* field = engine::ui::FindInputField("Canvas/UserNamePopup/Panel/NameField");
+    if (!field || !engine::ui::Click(field->gameObject())) {
+        error = "the name popup has no name field to type into";
+        return false;
+    }
+    Frame();
+    engine::ui::TypeText(name);
+    Frame();
+    if (!engine::ui::Click("Canvas/UserNamePopup/Panel/OkButton")) {
+        error = "the name popup's button cannot be pressed";
+        return false;
+    }
+    for (int i = 0; i < 600 && !GameManager::instance().stageStarted(); ++i) Frame();
+    if (!GameManager::instance().stageStarted()) {
+        error = fmt::format("the name \"{}\" was not registered (see --verbose)", name);
+        return false;
+    }
+    return true;
 }
 
 bool OffscreenGame::WaitForMonster(double seconds) {
@@ -178,7 +226,7 @@ bool OffscreenGame::WaitForMonster(double seconds) {
         if (!GameManager::IsCreated() || !GameManager::instance().monster) return false;
         const Monster& m = *GameManager::instance().monster;
         if (m.isMonsterReady && m.gameObject().activeInHierarchy()) return true;
-        engine_->Frame();
+        Frame();
     }
     return false;
 }
@@ -189,7 +237,7 @@ bool OffscreenGame::ChallengeBoss(std::string& error) {
         return false;
     }
     GameManager::instance().TryBossMob();
-    engine_->Frame();
+    Frame();
     if (!WaitForMonster(5.0) || !GameManager::instance().monster->isBossMob) {
         error = "the boss did not come out within 5 s of game time";
         return false;
@@ -208,7 +256,7 @@ bool OffscreenGame::Open(std::string_view popup, std::string& error) {
         Monster& boss = *GameManager::instance().monster;
         const BigInteger blow = boss.curHP;
         boss.ApplyDemage(blow, false);   // the final blow: the boss result opens
-        engine_->Frame();
+        Frame();
         if (!ui.bossResultPopup || !ui.bossResultPopup->isShown()) {
             error = "the boss died but its result did not open";
             return false;
@@ -315,6 +363,15 @@ bool OffscreenGame::Open(std::string_view popup, std::string& error) {
                 return false;
             }
             (ui.*f.show)();
+        }
+        if (popup == "ranking") {
+            // The ranking opens when the database has answered (publication, then the read).
+            auto* ranking = dynamic_cast<RankingPopup*>(ui.rankPopup.get());
+            for (int i = 0; i < 600 && ranking && ranking->refreshing(); ++i) Frame();
+            if (!ui.rankPopup->isShown()) {
+                error = "the ranking did not open: the database refused or did not answer (see --verbose)";
+                return false;
+            }
         }
     }
     RunFor(kSettle);

@@ -10,7 +10,7 @@
 //   game->SavePicture("battle.png", error);
 //
 // Start sets the record up first when asked (the stage index, a stand-in player name for a record
-// without one), then builds the main scene with the periodic saves off; the game's request for
+// without one; offline only), then builds the main scene with the periodic saves off; the game's request for
 // 1920x1080 full screen leaves the framebuffer at the size asked for. The rewarded video is the
 // desktop's video screen (scene/VideoScreen.h).
 #pragma once
@@ -43,6 +43,11 @@ struct OffscreenGameOptions {
     std::uint32_t seed = 1;
     bool audio = false;           // open the (dummy) audio device
     bool wear = false;            // the character wears artifact wings and a pet (owned after a rebirth)
+    // The hosted database's client (PlatformServices::databaseClient); none: the game plays offline.
+    // Online, every frame first waits for the answers of the requests before it, so a picture shows
+    // the same game whatever the network's speed; the stand-in name is then registered through the
+    // name popup, as a player registers it (RegisterName), not written into the record.
+    DatabaseClientFactory databaseClient;
 };
 
 struct ShotPopup {
@@ -60,8 +65,13 @@ public:
     engine::Engine& engine() { return *engine_; }
     engine::SdlBackend& backend() { return *backend_; }
 
+    // One frame (online: after the answers of the requests before it).
+    void Frame();
     // Game seconds at fixed 1/60 s frames, then one more frame, so a picture follows the time.
     void RunFor(double seconds);
+    // Online: waits for the start-up's sign-in; when it asks for a name, types `name` into the name
+    // popup and presses its button, then waits for the stage to start. False with the reason.
+    bool RegisterName(const std::string& name, std::string& error);
     // The stage boss is called and stands ready to fight (at most a few seconds of frames).
     bool ChallengeBoss(std::string& error);
     // For `--open mission` on a new save: counters and levels of a player some way in.
@@ -88,6 +98,7 @@ private:
     // Frames in real time until `done` (the games service answers from its worker thread).
     bool Until(const std::function<bool()>& done, double seconds);
 
+    bool online_ = false;
     std::filesystem::path cloudFolder_;
     std::unique_ptr<server::Backend> cloudServer_;   // before the services: it outlives their client
     PlatformServices services_;   // declared first: it outlives the engine

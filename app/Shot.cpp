@@ -1,6 +1,7 @@
 #include "app/Shot.h"
 
 #include "app/OffscreenGame.h"
+#include "app/Online.h"
 
 #include "engine/config/Settings.h"
 #include "engine/log/Log.h"
@@ -103,7 +104,7 @@ double Play(OffscreenGame& game, double seconds) {
     long long done = 0;
     engine::Engine& engine = game.engine();
     while (done < frames && !g_interrupted && !engine.quitRequested()) {
-        engine.Frame();
+        game.Frame();
         ++done;
         if (!terminal || (done & 15) != 0) continue;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -115,7 +116,7 @@ double Play(OffscreenGame& game, double seconds) {
                    Clock(done * FRAME), Clock(frames * FRAME), Clock(left));
     }
     if (drawn) fmt::print(stderr, "\r\x1b[2K");
-    engine.Frame();
+    game.Frame();
     return static_cast<double>(done) * FRAME;
 }
 
@@ -136,6 +137,9 @@ CLI::App* AddShotCommand(CLI::App& app, ShotOptions& o) {
     shot->add_flag("--boss", o.boss, "call the stage boss before the picture");
     shot->add_flag("--wear", o.wear, "the character wears artifact wings and a pet (the phoenix wings and the dragon)");
     shot->add_flag("--verbose", o.verbose, "show the game's log on the console");
+    shot->add_option("--server", o.server, "play online against a shared server (http://HOST:PORT); --open ranking and "
+                                           "--open name play online against the game's own server without it")
+        ->type_name("URL");
     return shot;
 }
 
@@ -180,6 +184,16 @@ int Shot(const ShotOptions& o, const std::string& dataDir, const PrepareStartFn&
 
     int status = 0;
     double played = 0.0;
+    std::unique_ptr<OnlineServices> online;
+    if (!o.server.empty() || o.open == "ranking" || o.open == "name") {
+        std::string error;
+        online = OnlineServices::Start(o.server, temporary ? temporary->path() : std::filesystem::path(dataDir), error);
+        if (!online) {
+            engine::Prefs::Use(nullptr);
+            fmt::print(stderr, "myriad shot: cannot play online: {}\n", error);
+            return finish(1);
+        }
+    }
     {
         std::string error;
         auto game = OffscreenGame::Start({.width = o.width,
@@ -187,9 +201,13 @@ int Shot(const ShotOptions& o, const std::string& dataDir, const PrepareStartFn&
                                           .stage = o.stage,
                                           .playerName = temporary ? "용사" : "",
                                           .seed = 1,
-                                          .wear = o.wear},
+                                          .wear = o.wear,
+                                          .databaseClient = online ? online->databaseClient() : DatabaseClientFactory()},
                                          error);
         if (!game) {
+            fmt::print(stderr, "myriad shot: {}\n", error);
+            status = 1;
+        } else if (online && o.open != "name" && !game->RegisterName("용사", error)) {
             fmt::print(stderr, "myriad shot: {}\n", error);
             status = 1;
         } else {

@@ -11,6 +11,11 @@
 // unset). The game plays in a temporary data folder, removed afterwards, with a stand-in player name
 // so no name is asked for; only --data-dir points it at a save of the player's (and then --stage
 // changes that save's stage).
+//
+// Offline, except with --server URL (a shared server) or --open ranking / --open name (the game's
+// own server, in the data folder, as `myriad play` runs it): online the stand-in name is registered
+// through the name popup as a player does it (--open name leaves the popup asking, over the
+// curtain of a first start), and every frame waits for the database's answers before it.
 #pragma once
 
 #include "app/StartCheck.h"
@@ -32,6 +37,7 @@ struct ShotOptions {
     bool boss = false;
     bool wear = false;      // artifact wings and a pet on the character
     bool verbose = false;   // the game's log on the console (else it is not shown)
+    std::string server;     // --server URL: play online against a shared server
 };
 
 CLI::App* AddShotCommand(CLI::App& app, ShotOptions& options);

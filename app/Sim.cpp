@@ -1,6 +1,7 @@
 #include "app/Sim.h"
 
 #include "app/Autoplay.h"
+#include "app/Online.h"
 
 #include "battle/GameManager.h"
 #include "core/BigInteger.h"
@@ -9,6 +10,7 @@
 #include "core/GameEvent.h"
 #include "data/GameDataBase.h"
 #include "data/UpgradeDB.h"
+#include "online/FireBaseManager.h"
 #include "core/GameDataConfig.h"
 #include "features/away/AwayManager.h"
 #include "player/StoredRecord.h"
@@ -42,6 +44,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <optional>
@@ -114,8 +117,8 @@ The summary on stdout, one `key: value` line each, in this order:
   best_stage gold ruby battle_point item_merges item_equips item_levelups item_gold atk_level
   cri_level cri_rate_level upgrade_levels_bought upgrade_gold_spent upgrade_taps upgrade_holds
   gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves
-  missions_claimed artifacts saving failed_writes
-  away_seconds away_gold
+  missions_claimed artifacts online player_name name_tries ranking_visits ranking_shown rank saving
+  failed_writes away_seconds away_gold
 kills and boss_kills count the monsters killed during this run (bosses included in kills). stage is
 the stage being played and best_stage the furthest stage unlocked, both as the stage label shows
 them without "STAGE " (world-stage, "1-3"). gold is the whole number in decimal digits. The
@@ -408,7 +411,8 @@ void TakeSnapshot(Snapshot& s) {
     if (!UserDataManager::IsCreated()) return;
     UserDataManager& user = UserDataManager::instance();
     s.stage = user.currentStageIndex();
-    s.bestStage = user.bestClearStageIndex();
+    // One past the last stage beaten: the furthest stage open, which past the last boss is the last.
+    s.bestStage = std::min(user.bestClearStageIndex(), GameManager::LAST_STAGE_INDEX);
     s.gold = user.gold();
     s.ruby = user.ruby();
     s.levels = {user.atkLv(), user.criLv(), user.criRateLv()};
@@ -479,6 +483,9 @@ CLI::App* AddSimCommand(CLI::App& app, SimOptions& o) {
     sim->add_flag("--present", o.present,
                   "also run what only serves pictures and sound (camera motion, bone poses, layout, mixing); "
                   "the game plays the same either way, only slower");
+    sim->add_flag("--offline", o.offline, "play without the hosted database (no name, no ranking)");
+    sim->add_option("--server", o.server, "a shared server of the ranking (http://HOST:PORT) instead of the game's own")
+        ->type_name("URL");
     sim->add_flag("--fresh", o.fresh, "with --data-dir: start from a new save (an old one is moved aside)");
     sim->add_option("--away", o.away,
                     "hours between the save's last save and the start: the time away the start pays (negative: "
@@ -556,13 +563,33 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         engine::Log::Warning("the save {} is read-only: nothing can be saved ({})", store->path(), store->readOnlyReason());
     }
 
+    // The hosted database: the game's own server in the data folder unless --offline or --server
+    // (the settings' [online] server is not used: a sim publishes to a shared ranking only when
+    // told to).
+    std::unique_ptr<OnlineServices> online;
+    std::string onlineText = "offline";
+    if (!options.offline) {
+        std::string error;
+        online = OnlineServices::Start(options.server, folder.path(), error);
+        if (!online && !options.server.empty()) {
+            Fail(fmt::format("--server: {}", error));
+            return refuse();
+        }
+        // The game's own server cannot start (a read-only data folder, say): the game plays
+        // offline, as `play` does.
+        if (!online) Fail(fmt::format("playing offline: {}", error));
+        else onlineText = online->embedded() ? "embedded" : online->url();
+    }
+
     KillTally tally;
     Snapshot snapshot;
     UpgradeSpending spent;
-    Autoplay player({.policy = plan.policy, .watchVideo = plan.video.has_value()});
+    Autoplay player({.policy = plan.policy, .watchVideo = plan.video.has_value(),
+                     .playerName = fmt::format("sim-{}", plan.seed)});
     std::ostream* rows = csvToStdout ? &std::cout : csv.is_open() ? static_cast<std::ostream*>(&csv) : nullptr;
     std::int64_t done = 0;
     double wall = 0.0;
+    std::string playerName;   // the record's, at the end
     AwayEarnings awayPaid;
     {
         PlatformServices services;   // outlives the engine
@@ -572,6 +599,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
             videos->outcome = *plan.video;
         }
         services.rewardedVideo = std::move(videos);
+        if (online) services.databaseClient = online->databaseClient();
         // The calendar clock goes on from the save's last save (see "The clock" in --help).
         auto clock = std::make_shared<engine::FixedWallClock>(ClockStart(*store) + plan.awaySeconds);
         const std::int64_t clockStart = clock->Now();
@@ -602,6 +630,10 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
             Fail(fmt::format("cannot write the heartbeat file {}: {}", options.heartbeat, std::strerror(errno)));
         }
         while (done < plan.frames && !engine.quitRequested() && !g_interrupted) {
+            // Each answer of the database arrives in the frame after its request, however fast the
+            // machine runs frames: a seed plays the same game online (a silent server costs the
+            // client's time limit, then the game plays on).
+            if (online) FireBaseManager::WaitForAnswers(30.0);
             engine.Frame();
             ++done;
             if (done % FRAMES_PER_SECOND == 0) clock->Set(clockStart + done / FRAMES_PER_SECOND);
@@ -633,6 +665,7 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         }
         // What the game writes when it is closed: the progress since the last periodic save.
         SaveOnApplicationQuit();
+        if (UserDataManager::IsCreated()) playerName = UserDataManager::instance().userInfo().userName;
         if (heartbeat >= 0) ::close(heartbeat);
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (progress) fmt::print(stderr, "\r\x1b[2K");
@@ -688,6 +721,12 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
     fmt::print(summaryOut, "stage_moves: {}\n", counts.stageMoves);
     fmt::print(summaryOut, "missions_claimed: {}\n", counts.missionsClaimed);
     fmt::print(summaryOut, "artifacts: {}\n", snapshot.artifacts);
+    fmt::print(summaryOut, "online: {}\n", onlineText);
+    fmt::print(summaryOut, "player_name: {}\n", playerName.empty() ? "-" : playerName);
+    fmt::print(summaryOut, "name_tries: {}\n", counts.nameTries);
+    fmt::print(summaryOut, "ranking_visits: {}\n", counts.rankingVisits);
+    fmt::print(summaryOut, "ranking_shown: {}\n", counts.rankingShown);
+    fmt::print(summaryOut, "rank: {}\n", counts.lastRank.empty() ? "-" : counts.lastRank);
     fmt::print(summaryOut, "saving: {}\n", readOnly ? "read-only" : failing ? "failing" : failedWrites > 0 ? "recovered" : "ok");
     fmt::print(summaryOut, "failed_writes: {}\n", failedWrites);
     fmt::print(summaryOut, "away_seconds: {}\n", awayPaid.paidSeconds);

@@ -37,6 +37,8 @@ struct SimOptions {
     bool present = false;    // --present: run the picture and sound work too, as a window would
     std::string saveDelay;   // the periodic save's interval in game seconds ("": the scene's, 10)
     std::string heartbeat;   // a file rewritten every game second with the progress in memory
+    bool offline = false;    // --offline: no server; the sign-in fails and the game plays offline
+    std::string server;      // --server URL: a shared server instead of the game's own
     std::string away;        // hours the player was away before the run ("": none)
 };
 

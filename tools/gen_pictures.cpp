@@ -8,7 +8,7 @@
 //   Icons/artifact_pet_01..04.png                   slime, wolf, golem and dragon, 128x128
 //   Icons/buff_{fever,atk,speed,gold}.png           the buff badges, 128x128
 //   Icons/ability_{atk,cri,crirate}.png             the ability badges of the upgrade list, 128x128
-//   Icons/menu_{upgrade,gacha,myinfo,stage,option,mission}.png  the HUD's menu buttons, 128x128
+//   Icons/menu_{upgrade,gacha,myinfo,stage,option,mission,rank}.png  the HUD's menu buttons, 128x128
 //   stage_thumb/{area}-{n}.png                      the 80 stage thumbnails, 256x144
 //
 // Nothing is random and no font is used: the same build writes the same bytes every time, and a test
@@ -1054,6 +1054,25 @@ void DrawOptionMenu(Canvas& cv) {
     Sparkle(cv, {94, 32}, 7, Hex(0xfff0a0));
 }
 
+// The ranking's button: a golden cup on a stand, on a crimson badge, a laurel of sparkles.
+void DrawRankMenu(Canvas& cv) {
+    BuffBadge(cv, Hex(0xd0483a), Hex(0x2a0806));
+    Sdf bowl = Inter(Circle({64, 38}, 30), RoundRect({64, 52}, {30, 22}, 2));
+    Sdf handles = Union(Stroke(Circle({36, 52}, 10), 3.5f), Stroke(Circle({92, 52}, 10), 3.5f));
+    Sdf stem = RoundRect({64, 82}, {5, 10}, 2);
+    Sdf base = RoundRect({64, 100}, {22, 6}, 3);
+    Sdf cup = Union(Union(bowl, handles), Union(stem, base));
+    cv.Shadow(cup, {2, 4}, 5, 0.55f);
+    cv.Fill(Grow(cup, 1.6f), Hex(0x2a1404));
+    cv.Fill(cup, Linear({40, 30}, {88, 106}, Hex(0xfff6c0), Hex(0xc07a10)));
+    cv.Fill(RoundRect({64, 92}, {14, 3}, 1.5f), Hex(0x8a4a08));
+    Sdf star = Star({64, 50}, 5, 11, 4.5f, -PI / 2);
+    cv.Fill(Grow(star, 1.2f), Hex(0x6a3a04));
+    cv.Fill(star, Radial({64, 50}, 11, Hex(0xffffff), Hex(0xffd040)));
+    Sparkle(cv, {100, 26}, 8, Hex(0xfff0a0));
+    Sparkle(cv, {26, 30}, 6, Hex(0xfff0a0));
+}
+
 // The missions' button: a parchment scroll of ticked lines on a teal badge, a ruby for the reward.
 void DrawMissionMenu(Canvas& cv) {
     BuffBadge(cv, Hex(0x1fa89a), Hex(0x03262a));
@@ -1536,6 +1555,11 @@ int main(int argc, char** argv) {
         Canvas mission(128, 128);
         DrawMissionMenu(mission);
         emit("Icons/menu_mission", mission);
+    }
+    {
+        Canvas rank(128, 128);
+        DrawRankMenu(rank);
+        emit("Icons/menu_rank", rank);
     }
     for (int area = 0; area < 8; ++area)
         for (int n = 1; n <= 10; ++n) {

@@ -10,7 +10,7 @@
 //
 // Monsters (stage s = 1..80, kind k = (s-1)/5 of the 16 kinds below, step j = (s-1)%5 within it):
 //   hpBase(1) = 60000,  hpBase(s) = hpBase(s-1) * 18 / 10          (x1.8 per stage, in thousandths)
-//                       from stage 31 on hpBase(s-1) * 188 / 100      (x1.88: the gold stays at x1.8, so
+//                       from stage 31 on hpBase(s-1) * 195 / 100      (x1.95: the gold stays at x1.8, so
 //                                                                    past the first area of rebirths each
 //                                                                    stage asks a little more than the
 //                                                                    last, and a life stalls)
@@ -73,7 +73,7 @@ constexpr int MAX_ITEM_LEVEL = 100;
 constexpr int COST_GROWTH = 80;
 // Monster hit points grow x1.8 a stage up to this stage and HP_GROWTH_LATE (thousandths) after it.
 constexpr int HP_KNEE_STAGE = 30;
-constexpr int HP_GROWTH_LATE = 1880;
+constexpr int HP_GROWTH_LATE = 1950;
 // An item level's price grows this much (percent) a level.
 constexpr int ITEM_COST_GROWTH = 127;
 

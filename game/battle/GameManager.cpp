@@ -44,6 +44,7 @@ void GameManager::Start() {
     firebase.onCompleteInit = [self](bool isSuccess) {
         if (GameManager* manager = self.get()) manager->OnCompleteAuth(isSuccess);
     };
+    firebase.onSignedInAnew = [](std::function<void()> resume) { RestoreRankEntry(std::move(resume)); };
     firebase.FireBaseInit(userInfo->userInfo().userID);
     SetPlayGamesPlatform();
 }
@@ -94,11 +95,65 @@ void GameManager::VersionCheck(int version) {
     }, "업데이트");
 }
 
+// After a sign-in anew (the kept one was refused: another server, a store set up afresh): the new
+// id goes into the record, and unless its entry already holds the player's name (the kept sign-in
+// of this player, taken again), the name is registered again under it when it is free there; a name another player holds on this server is asked for again (the name popup, over the
+// battle, which goes on).
+void GameManager::RestoreRankEntry(std::function<void()> resume) {
+    if (!UserDataManager::IsCreated()) {
+        resume();
+        return;
+    }
+    UserDataManager& user = UserDataManager::instance();
+    FireBaseManager& firebase = FireBaseManager::instance();
+    user.userInfo().userID = firebase.userID();
+    user.SaveData();
+    const std::string name = user.userInfo().userName;
+    if (name.empty()) {
+        resume();
+        return;
+    }
+    firebase.GetOwnEntry([name, resume](std::optional<Rank> entry) {
+        // The sign-in is the player's own from before: their entry holds their name already.
+        if (entry && entry->username == name) {
+            resume();
+            return;
+        }
+        RegisterNameAgain(name, resume);
+    });
+}
+
+void GameManager::RegisterNameAgain(const std::string& name, std::function<void()> resume) {
+    FireBaseManager::instance().CheckRegistedName(name, [name, resume](int count) {
+        if (count == 0) {
+            FireBaseManager::instance().RegistName(name, [resume](bool ok) {
+                engine::Log::Info("GameManager: the name registered again under the new sign-in: {}", ok ? "yes" : "no");
+                resume();
+            });
+            return;
+        }
+        if (count > 0 && UserDataManager::IsCreated()) {
+            engine::Log::Warning("GameManager: the name \"{}\" belongs to another player here; asking for a name", name);
+            UserDataManager& u = UserDataManager::instance();
+            u.userInfo().userName.clear();
+            u.SaveData();
+            if (UIManager::IsCreated() && UIManager::instance().userNamePopup) UIManager::instance().ShowUserNameInputPopup();
+        }
+        resume();
+    });
+}
+
 // The games service (saved games for the cloud copy): one call each. Without a service nobody is
-// signed in and a sign-in reports failure at once.
+// signed in and a sign-in reports failure at once. At start-up it is configured and asked to sign
+// the player in (a kept account signs in silently; else its prompt may show); the outcome is only
+// logged: the options panel asks again when the player wants the cloud.
 void GameManager::SetPlayGamesPlatform() {
-    if (gamesService) gamesService->Activate();
-    else engine::Log::Info("Games service: not available in this build");
+    if (!gamesService) {
+        engine::Log::Info("Games service: not available in this build");
+        return;
+    }
+    gamesService->Activate();
+    gamesService->SignIn([](bool ok) { engine::Log::Info("Games service sign-in at start: {}", ok ? "signed in" : "not signed in"); });
 }
 
 bool GameManager::CheckPlayGamesPlatformLogin() { return gamesService && gamesService->isSignedIn(); }

@@ -11,7 +11,8 @@
 //   screen kept awake; 1920x1080 full screen asked of the platform; the record; StageSetting of the
 //   saved stage; the character's stats; KillMonster on "MonsterDie" and AddMoney on "AddMoney";
 //   the hosted-database sign-in (FireBaseManager), whose completion OnCompleteAuth starts the stage
-//   (with a stored id, inside the start-up); the games service.
+//   (with a stored id, inside the start-up); the games service (configured, then asked to sign
+//   in; the outcome is only logged).
 //
 // Battle points: the average damage's decimal text s of n digits; p = s for n <= 6, else its first
 // six digits + n x 1 000 000; plus the kill total / 7.
@@ -100,6 +101,10 @@ protected:
     void Awake() override;
     void Start() override;       // the start-up
     void OnDestroy() override;
+
+    // FireBaseManager::onSignedInAnew of the game: the new id into the record, the name again.
+    static void RestoreRankEntry(std::function<void()> resume);
+    static void RegisterNameAgain(const std::string& name, std::function<void()> resume);
 
 private:
     void VersionCheck(int version);

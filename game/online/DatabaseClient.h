@@ -21,6 +21,7 @@
 struct DatabaseReply {
     bool ok = false;          // completed without error
     bool cancelled = false;
+    int status = 0;           // the server's status (HTTP), 0 when no answer came
     std::string error;        // the reason, when not ok (never holds a token)
     nlohmann::json value;     // the value read (Get)
     // The children of an ordered read, in the order of the reply (Query).
@@ -48,6 +49,8 @@ public:
     virtual ~DatabaseClient() = default;
     virtual void SignInAnonymously(std::function<void(SignInReply)> done) = 0;
     virtual void Get(const std::string& path, std::function<void(DatabaseReply)> done) = 0;
+    // The user id of the sign-in this client keeps from an earlier run ("" when none).
+    virtual std::string keptUserId() const { return {}; }
     // Updates the named children of the value at `path`, leaving the others.
     virtual void Patch(const std::string& path, const nlohmann::json& children, std::function<void(DatabaseReply)> done) = 0;
     // Replaces the value at `path` with `rawJson`, sent as it stands.

@@ -246,6 +246,7 @@ namespace {
 std::function<void(int, const std::string&, const std::string&)> ValueReply(std::function<void(DatabaseReply)> done) {
     return [done = std::move(done)](int status, const std::string& body, const std::string& error) {
         DatabaseReply reply;
+        reply.status = status;
         if (status == 200) {
             reply.value = nlohmann::json::parse(body, nullptr, false);
             reply.ok = !reply.value.is_discarded();
@@ -294,6 +295,7 @@ void HttpDatabaseClient::Query(const std::string& path, const DatabaseQuery& que
     call->target = Target(path, q);
     call->then = [done = std::move(done)](int status, const std::string& body, const std::string& error) {
         DatabaseReply reply;
+        reply.status = status;
         if (status != 200) {
             reply.error = error;
             done(std::move(reply));

@@ -39,6 +39,7 @@ public:
 
     // The user id of the credential kept ("" before a sign-in).
     std::string uid() const;
+    std::string keptUserId() const override { return uid(); }
 
 private:
     struct Call;

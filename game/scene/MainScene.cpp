@@ -29,9 +29,14 @@
 #include "scene/MyInfoPanel.h"
 #include "scene/MonsterPiece.h"
 #include "scene/OptionPanel.h"
+#include "scene/RankingPanel.h"
 #include "scene/Sound.h"
 #include "scene/StagePanel.h"
 #include "scene/UpgradePanel.h"
+#include "online/UserNamePopup.h"
+#include "ui/AlertPopup.h"
+#include "ui/LoadingPopup.h"
+#include "ui/NotiPopup.h"
 #include "ui/PopupEscape.h"
 #include "ui/UIManager.h"
 
@@ -131,6 +136,7 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildStageButton(hud, ui);
     BuildOptionButton(hud, ui);
     BuildMyInfoButton(hud, ui);
+    BuildRankButton(hud, ui);
     BuildMissionButton(hud, ui);
     BuildArtifactButton(hud, ui);
     BuildInventoryPopup(canvas, ui);
@@ -139,11 +145,21 @@ void BuildMainScene(engine::Scene& scene, const PlatformServices& services, cons
     BuildStagePopup(canvas, ui);
     BuildOptionPopup(canvas, ui, services.gamesService);
     BuildMyInfoPopup(canvas, ui);
+    BuildRankingPopup(canvas, ui);
     BuildMissionPopup(canvas, ui);
     BuildArtifactPopup(canvas, ui);
     BuildBossResultPopup(canvas, ui).rewardedVideo = services.rewardedVideo;
     BuildAway(scene, canvas, user, services.wallClock);
-    BuildMessagePopups(canvas);
+    MessagePopups messages = BuildMessagePopups(canvas);
     BuildScreenCovers(canvas, ui);
+    // Over the fade curtain: the name popup (a first start asks for the name before the battle
+    // shows) and, over it, the messages it and the start-up give (a taken name, the update alert);
+    // the sleep screen stays on top of everything.
+    UserNamePopup& namePopup = BuildUserNamePopup(canvas, ui);
+    namePopup.transform().SetAsLastSibling();
+    messages.loading.transform().SetAsLastSibling();
+    messages.alert.transform().SetAsLastSibling();
+    messages.noti.transform().SetAsLastSibling();
+    if (ui.sleepModeScreen) ui.sleepModeScreen->transform().SetAsLastSibling();
     canvas.AddComponent<PopupEscape>().rewardedVideo = services.rewardedVideo;
 }

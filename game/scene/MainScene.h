@@ -25,9 +25,10 @@
 //   Main Camera                   the battle camera, orbiting the character (scene/CameraPiece.h;
 //                                 its TouchArea is the first child of the HUD)
 //   Canvas                        Hud (scene/Hud.h, with the buff corner of scene/BuffButtons.h and the
-//                                 hit-point panels), BossResultPopup, AwayPopup (scene/AwayPanel.h),
-//                                 the message popups
-//                                 (scene/MessagePopups.h), FadeCurtain, SleepScreen
+//                                 hit-point panels), the feature popups, RankingPopup, BossResultPopup,
+//                                 AwayPopup (scene/AwayPanel.h), FadeCurtain, UserNamePopup
+//                                 (scene/RankingPanel.h), the message popups (scene/MessagePopups.h),
+//                                 SleepScreen
 #pragma once
 
 #include "scene/PlatformServices.h"

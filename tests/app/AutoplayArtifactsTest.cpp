@@ -33,14 +33,14 @@ protected:
 };
 
 TEST_F(AutoplayArtifactsTest, AfterARebirthItBuysAndWearsWhatAddsTheMost) {
-    // 75 coins: the best wing it can pay is the demon wing (40); then the wolf (30) of the pets,
-    // and 5 coins are left.
+    // 75 coins: the golem (60 coins, five times the attack) adds more than any wing; with the 15
+    // left, the feather wing (10 coins, a fifth more attacks); 5 coins are left.
     PlayWith(1, 75);
     const AutoplayCounts c = PlayFor(Autoplay::ARTIFACTS_EVERY + 30.0);
-    EXPECT_EQ(user().userInfo().buyedArtifacts, (std::vector<int>{3, 6}));
+    EXPECT_EQ(user().userInfo().buyedArtifacts, (std::vector<int>{7, 1}));
     EXPECT_EQ(user().rebirthCoin(), 5);
-    EXPECT_EQ(user().GetEquipIndex(Kind::WING), 3);
-    EXPECT_EQ(user().GetEquipIndex(Kind::PET), 6);
+    EXPECT_EQ(user().GetEquipIndex(Kind::WING), 1);
+    EXPECT_EQ(user().GetEquipIndex(Kind::PET), 7);
     EXPECT_EQ(c.artifactBuys, 2);
     EXPECT_EQ(c.artifactEquips, 2);
     EXPECT_NE(gm().player->myWingObject(), nullptr);
@@ -52,9 +52,9 @@ TEST_F(AutoplayArtifactsTest, AfterARebirthItBuysAndWearsWhatAddsTheMost) {
     user().userInfo().rebirthCount = 2;
     user().userInfo().rebirthCoin = 90;
     const AutoplayCounts more = PlayFor(Autoplay::ARTIFACTS_EVERY + 30.0);
-    EXPECT_EQ(user().userInfo().buyedArtifacts, (std::vector<int>{3, 6, 4}));   // the phoenix (80); the golem (60) is out of reach
+    EXPECT_EQ(user().userInfo().buyedArtifacts, (std::vector<int>{7, 1, 4}));   // the phoenix (80); the dragon (120) is out of reach
     EXPECT_EQ(user().GetEquipIndex(Kind::WING), 4);
-    EXPECT_EQ(user().GetEquipIndex(Kind::PET), 6);
+    EXPECT_EQ(user().GetEquipIndex(Kind::PET), 7);
     EXPECT_EQ(user().rebirthCoin(), 10);
     EXPECT_EQ(more.artifactBuys, 1);
 }

@@ -47,9 +47,16 @@ endforeach()
 set(expected game_seconds wall_seconds speed frames kills boss_kills stage best_stage gold ruby battle_point
     item_merges item_equips item_levelups item_gold atk_level cri_level cri_rate_level upgrade_levels_bought
     upgrade_gold_spent upgrade_taps upgrade_holds gacha_draws gacha_items rubies_spent alerts_answered rebirths rebirth_coins stage_moves
-    missions_claimed artifacts saving failed_writes away_seconds away_gold)
+    missions_claimed artifacts online player_name name_tries ranking_visits ranking_shown rank saving failed_writes
+    away_seconds away_gold)
 if(NOT keys STREQUAL expected)
   fail("summary keys '${keys}', expected '${expected}'")
+endif()
+# Online against the game's own server: the name typed into the popup, the ranking visited.
+if(NOT value_online STREQUAL "embedded" OR NOT value_player_name STREQUAL "sim-1" OR NOT value_name_tries STREQUAL "1"
+   OR NOT value_ranking_shown STREQUAL "1" OR NOT value_rank STREQUAL "1위")
+  fail("online: ${value_online}, player_name ${value_player_name}, name_tries ${value_name_tries}, "
+       "ranking_shown ${value_ranking_shown}, rank ${value_rank}")
 endif()
 if(NOT value_game_seconds STREQUAL "300" OR NOT value_frames STREQUAL "18000")
   fail("game_seconds ${value_game_seconds}, frames ${value_frames}; expected 300 and 18000")
@@ -139,6 +146,21 @@ file(GLOB aside "${WORK}/saves/prefs.sqlite3.before-sim-*")
 if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK}/saves/prefs.sqlite3" OR NOT aside)
   fail("--fresh: exit ${rc}, ${err}; the old save should be kept aside")
 endif()
+# The new save has no name, and its folder's server still holds the old one's: taken, so the
+# autoplay's second try registers; the next run on the folder keeps that name without being asked.
+if(NOT out MATCHES "\nplayer_name: sim-1-2\n" OR NOT out MATCHES "\nname_tries: 2\n")
+  fail("--fresh on a folder whose server holds the name:\n${out}")
+endif()
+sim(--seconds 30 --data-dir "${WORK}/saves")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\nplayer_name: sim-1-2\n" OR NOT out MATCHES "\nname_tries: 0\n")
+  fail("a later run on the folder: exit ${rc}, ${err}\n${out}")
+endif()
+# --offline: no server, no name, the ranking refused ("서버 오류."), the game plays.
+sim(--seconds 300 --offline)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\nonline: offline\n" OR NOT out MATCHES "\nplayer_name: -\n"
+   OR NOT out MATCHES "\nranking_shown: 0\n" OR NOT out MATCHES "\nrank: -\n" OR out MATCHES "\nkills: 0\n")
+  fail("--offline: exit ${rc}, ${err}\n${out}")
+endif()
 # --fresh on a folder with no save yet: nothing to move, and nothing said about a move.
 sim(--seconds 5 --data-dir "${WORK}/new-saves" --fresh)
 file(GLOB new_aside "${WORK}/new-saves/prefs.sqlite3.before-sim-*")
@@ -170,6 +192,22 @@ away_run(0 EQUAL)                  # straight on: the 2 hours were paid once
 away_run(28800 GREATER --away 87600)
 away_run(0 EQUAL --away -3)
 away_run(1800 GREATER --away 0.5)   # the run on the clock moved back saved by that clock
+
+# ---- a player past the last boss (every stage beaten, the record one past the last): the summary
+# names the last stage as the furthest open, not a stage 9-1 that does not exist. The save comes in
+# through `myriad save import`, its checksum worked out here as the game works it out.
+set(record "{\"userID\":\"\",\"userName\":\"\",\"ruby\":0,\"gold\":\"0\",\"atkLv\":1,\"criRateLv\":1,\"criMulLv\":1,\"bestClearStage\":80,\"lastClearStage\":80,\"currentStage\":79,\"equip_weapon\":-1,\"equip_armor\":-1,\"equip_etc\":-1,\"killMonsterCount\":0,\"invenItemList\":[]}")
+set(entries "{\"UserInfoKey\":${record},\"MissionKey\":null,\"BuffTimeKey\":null,\"ActiveBuffKey\":null}")
+string(SHA256 checksum "${entries}")
+file(WRITE "${WORK}/last.json" "{\"format\":\"myriad save\",\"version\":1,\"checksum\":\"sha256:${checksum}\",\"entries\":${entries}}\n")
+execute_process(COMMAND "${MYRIAD}" save import "${WORK}/last.json" --data-dir "${WORK}/last" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  fail("save import of a finished game: exit ${rc}\n${out}${err}")
+endif()
+sim(--seconds 5 --policy idle --data-dir "${WORK}/last")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\nstage: 8-10\nbest_stage: 8-10\n")
+  fail("a finished game: exit ${rc}\n${out}${err}")
+endif()
 
 # ---- bad input: one message, exit status 1, nothing written
 foreach(bad "--policy;sleepy" "--seconds;-5" "--seconds;abc" "--seconds;10;--hours;1" "--video;maybe"

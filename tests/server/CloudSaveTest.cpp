@@ -20,6 +20,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/runtime/Engine.h"
+#include "engine/services/WallClock.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
@@ -67,9 +68,10 @@ protected:
     }
 
     // A run of the game on `device`: its store, a games client reading its kept sign-in.
-    void Play(Device& device) {
+    void Play(Device& device, bool closeStartPrompt = true) {
         game.reset();
         services = {};
+        services.wallClock = clock;   // the calendar stands still: a record saved on A and on B has one save time
         Prefs::Use(device.store.get());
         auto games = HttpGamesClient::Make("http://127.0.0.1:" + std::to_string(port),
                                            {.connectSeconds = 2, .requestSeconds = 8, .credentialFile = device.credential()});
@@ -79,6 +81,13 @@ protected:
         game = std::make_unique<engine::Engine>(engine::EngineOptions::Headless(1.0 / 60.0, 7));
         game->LoadScene([this](engine::Scene& scene) { BuildMainScene(scene, services, {.isAutoSave = false}); });
         game->RunFor(1.0);   // the start-up's fade-in
+        // The start-up asks the games service to sign in: with no account kept on the device its
+        // prompt shows; these players close it and sign in from the options panel.
+        if (closeStartPrompt && Shown("GamesSignInPopup")) {
+            Click(std::string(SIGNIN) + "CloseButton");
+            ASSERT_FALSE(Shown("GamesSignInPopup"));
+            game->RunFor(2.0);   // any word about it has gone
+        }
     }
     template <class F>
     bool Until(F done, double seconds = 15) {
@@ -155,6 +164,7 @@ protected:
 
     Device a, b;
     PlatformServices services;
+    std::shared_ptr<engine::FixedWallClock> clock = std::make_shared<engine::FixedWallClock>(1798200000);
     std::shared_ptr<HttpGamesClient> client;
     std::unique_ptr<engine::Engine> game;
 };
@@ -468,6 +478,26 @@ TEST_F(CloudSaveTest, APlayerWithoutTheGamesServiceSeesOnlyTheSignInButton) {
     EXPECT_FALSE(Shown("GamesSignInPopup")) << "no service to sign in to";
     EXPECT_TRUE(Notice("로그인 실패"));
     EXPECT_TRUE(Shown(P("LoginButton")));
+}
+
+// The start-up signs in to the games service: a first start shows its prompt (over the battle),
+// an account made there is kept, and the next start signs in with it without asking.
+TEST_F(CloudSaveTest, TheStartUpAsksForAnAccountOnceAndTheNextStartSignsInSilently) {
+    Play(a, false);
+    ASSERT_TRUE(Shown("GamesSignInPopup"));
+    EXPECT_TRUE(GameManager::instance().stageStarted());   // the battle does not wait for it
+    Click(std::string(SIGNIN) + "Name");
+    ui::TypeText("starter");
+    Click(std::string(SIGNIN) + "Password");
+    ui::TypeText(PASSWORD);
+    Click(std::string(SIGNIN) + "CreateButton");
+    ASSERT_TRUE(Until([] { return !Shown("GamesSignInPopup"); }));
+    EXPECT_TRUE(GameManager::instance().CheckPlayGamesPlatformLogin());
+
+    Play(a, false);
+    EXPECT_FALSE(Shown("GamesSignInPopup"));
+    EXPECT_TRUE(GameManager::instance().CheckPlayGamesPlatformLogin());
+    EXPECT_EQ(client->playerName(), "starter");
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include "ServerFixture.h"
 
 #include "engine/log/Log.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/runtime/Engine.h"
+#include "engine/time/Time.h"
 #include "online/FireBaseManager.h"
 #include "online/HttpDatabaseClient.h"
 
@@ -201,6 +205,39 @@ TEST_F(GameClientTest, ASilentServerFailsWithinTheTimeLimit) {
     engine->RunFrames(1);
     engine.reset();
     ::close(silent);
+}
+
+// A request made in a frame's update and answered before that frame's main-thread phase arrives in
+// the next frame, as a slower answer does: how fast the server is never changes the frame an answer
+// lands in, so a run at fixed frames (the sim, the shot) plays the same under any load.
+class AskInUpdate : public engine::Behaviour {
+public:
+    std::function<void()> ask;
+
+protected:
+    void Update() override {
+        if (!ask) return;
+        ask();
+        ask = nullptr;
+        EXPECT_TRUE(FireBaseManager::WaitForAnswers(10.0));   // answered within this frame
+    }
+};
+
+TEST_F(GameClientTest, AnAnswerWithinTheFrameOfItsRequestArrivesInTheNextFrame) {
+    Boot();
+    ASSERT_TRUE(SignIn(""));
+    AskInUpdate& asker = engine::SceneManager::GetActiveScene().CreateGameObject("Asker").AddComponent<AskInUpdate>();
+    std::int64_t askedIn = -1, answeredIn = -1;
+    asker.ask = [&] {
+        askedIn = engine::Time::frameCount();
+        manager().GetVersion([&](int) { answeredIn = engine::Time::frameCount(); });
+    };
+    engine->RunFrames(1);
+    EXPECT_GE(askedIn, 1);
+    EXPECT_EQ(answeredIn, -1);
+    engine->RunFrames(1);
+    EXPECT_EQ(answeredIn, askedIn + 1);
+    EXPECT_EQ(FireBaseManager::RequestsInFlight(), 0);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ inline constexpr Color LogBack{0.02f, 0.03f, 0.06f, 0.55f};   // the loot log's 
 inline constexpr Color LogEdge{1.0f, 1.0f, 1.0f, 0.08f};
 inline constexpr Color RowBack{1.0f, 1.0f, 1.0f, 0.07f};      // a row of a window (the boss result's)
 inline constexpr Color CellBack{1.0f, 1.0f, 1.0f, 0.06f};     // a cell of a window's list
+inline constexpr Color MyRow{1.0f, 0.80f, 0.36f, 0.30f};       // the player's own row of the ranking
+inline constexpr Color FieldBack{0.03f, 0.04f, 0.07f, 0.95f};  // a text entry (the name)
 inline constexpr Color GlowRed{1.0f, 0.2f, 0.15f, 0.85f};     // the glows of the rarest gacha grades
 inline constexpr Color GlowCyan{0.2f, 0.95f, 1.0f, 0.8f};
 inline constexpr Color GlowGreen{0.3f, 1.0f, 0.4f, 0.75f};

@@ -331,7 +331,9 @@ TEST_F(MainSceneTest, ASignInOnAWorkerThreadCompletesOnTheMainThreadAndANewerSer
     EXPECT_EQ(user().userInfo().userID, "uid-1");
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Server Version : 2"));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Alert: 클라이언트를 업데이트 해주세요."));
-    EXPECT_TRUE(gm().stageStarted());  // no name popup in this build: the stage starts without a name
+    // A player without a name is asked for one first: the stage waits behind the name popup.
+    EXPECT_TRUE(hud().userNamePopup->isShown());
+    EXPECT_FALSE(gm().stageStarted());
     FireBaseManager::Dispose();
     Frames(1);
 }
