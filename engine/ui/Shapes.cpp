@@ -22,7 +22,9 @@ std::map<Key, std::weak_ptr<Sprite>>& Cache() {
 
 // The shapes made last stay alive after their images go, up to a budget of pixels: a scene that is
 // built again (every stage change reloads the main scene) finds its panels' shapes made already.
-constexpr std::size_t KEPT_BYTES = 48u << 20;
+// The budget holds all the shapes of the main scene's panels (about 60 MB of pixels): below that,
+// every reload made them all again (most of a long sim's time went into it).
+constexpr std::size_t KEPT_BYTES = 128u << 20;
 
 void Keep(std::shared_ptr<Sprite> sprite) {
     static std::deque<std::shared_ptr<Sprite>> kept;
