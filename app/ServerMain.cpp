@@ -106,21 +106,27 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (setVersion->parsed()) {
-        if (!backend->SetVersion(version, error)) {
-            std::cerr << "myriad-server: " << error << "\n";
-            return 1;
+    // The operator's commands; a store that does not answer is said, not thrown.
+    try {
+        if (setVersion->parsed()) {
+            if (!backend->SetVersion(version, error)) {
+                std::cerr << "myriad-server: " << error << "\n";
+                return 1;
+            }
+            std::cout << "version: " << version << "\n";
+            return 0;
         }
-        std::cout << "version: " << version << "\n";
-        return 0;
-    }
-    if (revoke->parsed()) {
-        if (!server::db::IsValidKey(user)) {
-            std::cerr << "myriad-server: \"" << user << "\" is not a user id\n";
-            return 1;
+        if (revoke->parsed()) {
+            if (!server::db::IsValidKey(user)) {
+                std::cerr << "myriad-server: \"" << user << "\" is not a user id\n";
+                return 1;
+            }
+            std::cout << "revoked: " << backend->Revoke(user) << " token(s) of " << user << "\n";
+            return 0;
         }
-        std::cout << "revoked: " << backend->Revoke(user) << " token(s) of " << user << "\n";
-        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "myriad-server: " << e.what() << "\n";
+        return 1;
     }
 
     std::string host;

@@ -500,7 +500,33 @@ CLI::App* AddSimCommand(CLI::App& app, SimOptions& o) {
     return sim;
 }
 
+// Ctrl-C and a polite kill (SIGTERM) both end the run at the next frame, saved and summed up. They are
+// caught from the very start of the command: a signal that comes while the game is still starting (the
+// store opening, the scene loading) stops the run before its first frame, which still saves and sums up,
+// instead of killing the process with the save half made.
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        struct sigaction interrupt{};
+        interrupt.sa_handler = OnInterrupt;
+        interrupt.sa_flags = SA_RESTART;   // a start-up read or write goes on; the flag is seen at the next frame
+        sigemptyset(&interrupt.sa_mask);
+        sigaction(SIGINT, &interrupt, &previous_);
+        sigaction(SIGTERM, &interrupt, &previousTerm_);
+    }
+    ~InterruptGuard() {
+        sigaction(SIGINT, &previous_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    struct sigaction previous_{}, previousTerm_{};
+};
+
 int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareStartFn& prepare) {
+    const InterruptGuard interrupts;
     Plan plan;
     if (!MakePlan(options, plan)) return 1;
 
@@ -611,13 +637,6 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
         engine::Prefs::Use(store.get());
         EventUtil::AddListener(GameEvent::MONSTER_KILL, EventHandler::Of<&KillTally::OnMonsterDie>(&tally));
 
-        // Ctrl-C and a polite kill (SIGTERM) both end the run at the next frame, saved and summed up.
-        struct sigaction interrupt{}, previous{}, previousTerm{};
-        interrupt.sa_handler = OnInterrupt;
-        sigemptyset(&interrupt.sa_mask);
-        sigaction(SIGINT, &interrupt, &previous);
-        sigaction(SIGTERM, &interrupt, &previousTerm);
-
         if (rows) WriteCsvHeader(*rows);
         const bool progress = ::isatty(STDERR_FILENO) == 1;
         const auto start = std::chrono::steady_clock::now();
@@ -676,8 +695,6 @@ int RunSim(const SimOptions& options, const std::string& dataDir, const PrepareS
             awayPaid = AwayManager::instance().paid();
             if (awayPaid.gold <= BigInteger(0)) awayPaid.paidSeconds = 0;
         }
-        sigaction(SIGINT, &previous, nullptr);
-        sigaction(SIGTERM, &previousTerm, nullptr);
         EventUtil::RemoveListener(GameEvent::MONSTER_KILL, EventHandler::Of<&KillTally::OnMonsterDie>(&tally));
     }
     engine::Prefs::Use(nullptr);

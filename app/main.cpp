@@ -156,8 +156,11 @@ int main(int argc, char** argv) {
     CLI::App* saveImport = save->add_subcommand(
         "import", "check FILE, keep the current save aside and make FILE the save of the data folder (the game must be closed)");
     saveImport->add_option("FILE", saveFile, "a save file written by myriad save export")->required();
-    save->footer("The file is readable JSON with a version and a checksum; import refuses a damaged, foreign, newer or "
-                 "truncated file and changes nothing then. See app/SaveFile.h.");
+    save->footer("The file is readable JSON: \"format\": \"myriad save\", a \"version\", a sha256 \"checksum\" of its "
+                 "\"entries\" (UserInfoKey, MissionKey, BuffTimeKey, ActiveBuffKey). Import checks all of it as the game "
+                 "reads a save and refuses a damaged, foreign, newer, truncated or changed file, saying why and changing "
+                 "nothing; otherwise it keeps the current store as prefs.sqlite3.before-import-<time> (rename it back to "
+                 "undo) and writes the entries in one transaction. Both need the game closed on the data folder.");
     app.set_version_flag("--version", "myriad " MYRIAD_VERSION);
 
     if (auto unknown = UnknownCommand(app, argc, argv)) {

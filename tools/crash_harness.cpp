@@ -13,8 +13,8 @@
 //   crash_harness --myriad build/app/myriad [--kills N] [--seed S] [--save-delay SECONDS]
 //                 [--longest SECONDS] [--data-dir DIR]
 //
-// Each round starts `myriad sim --hours 1000 --data-dir DIR --heartbeat FILE`, waits a random time
-// up to --longest wall seconds (1.5), kills it, and checks. The summary is `key: value` lines; the
+// Each round starts `myriad sim --hours 1000 --data-dir DIR --heartbeat FILE`, waits for its first
+// heartbeat and then a random time up to --longest wall seconds (1.5), kills it, and checks. The summary is `key: value` lines; the
 // exit status is 1 when anything was corrupted, fell back, reset, stepped back or kept aside.
 #include <fcntl.h>
 #include <signal.h>
@@ -150,6 +150,18 @@ int main(int argc, char** argv) {
             args.push_back(saveDelay);
         }
         const pid_t sim = Spawn(args, work / "sim.out", work / "sim.err");
+        // The random moment is counted from the run's first heartbeat (the game is playing), not from
+        // the start of the process: on a loaded machine the start alone can take longer than --longest,
+        // and every kill would then hit a game that has not played yet. Two minutes at most.
+        for (int i = 0; i < 12000 && ReadFile(beat).empty(); ++i) {
+            int status = 0;
+            if (::waitpid(sim, &status, WNOHANG) == sim) {
+                std::fprintf(stderr, "crash_harness: round %d: the sim ended before it played: %s\n", round,
+                             ReadFile(work / "sim.err").c_str());
+                return 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         std::this_thread::sleep_for(std::chrono::duration<double>(wait(random)));
         // The progress in memory just before the kill.
         const std::string heartbeat = ReadFile(beat);

@@ -293,7 +293,13 @@ void HttpGamesClient::Send(std::string method, std::string target, std::string b
 // --- the account ---------------------------------------------------------------------------------
 
 void HttpGamesClient::Activate() {
+    // A SignIn right after this, in the same frame, is the start-up's; later ones are the player's.
     startUp_ = true;
+    std::weak_ptr<HttpGamesClient> self = weak_from_this();
+    if (!engine::MainThread::Post([self] {
+            if (auto client = self.lock()) client->startUp_ = false;
+        }))
+        startUp_ = false;
     if (isSignedIn()) engine::Log::Info("Games service: signed in as {} (kept sign-in)", name_);
     else engine::Log::Info("Games service: no account signed in on this device");
 }

@@ -11,7 +11,7 @@
 // without a prompt (Activate). A request the server refuses as unauthenticated (the token was
 // revoked) ends the session: the file goes, and the player signs in again.
 //
-// The start-up's sign-in (the SignIn that follows Activate) may show the prompt, once: a player who
+// The start-up's sign-in (a SignIn in the frame of Activate) may show the prompt, once: a player who
 // closes it (or signs out) is not asked at start again, and the file keeps only that answer
 // ({"declined": true}); the options panel's sign-in always asks.
 //

@@ -74,9 +74,11 @@ CoolTimeBtn& BuildFeverButton(engine::GameObject& group) {
 
 BuffBtn& BuildBadge(engine::GameObject& group, const char* name, const char* key, const char* iconPath, Color tint,
                     int slot) {
-    const float x = -(FEVER_SIZE + GAP + slot * (BADGE_SIZE + GAP));
+    // A row above the fever button, flush with its right edge: the corner stays as narrow as the
+    // fever button, so the menu row along the bottom has the width of the screen to itself.
+    const float x = -slot * (BADGE_SIZE + GAP);
     engine::Button& button = ui::MakeButton(
-        group, name, {.anchor = Anchor::BottomRight, .pos = {x, 0}, .size = {BADGE_SIZE, BADGE_SIZE}});
+        group, name, {.anchor = Anchor::BottomRight, .pos = {x, FEVER_SIZE + GAP}, .size = {BADGE_SIZE, BADGE_SIZE}});
     engine::GameObject& go = button.gameObject();
     // Near black, as the icons' own corners are, with round corners and a thin rim.
     engine::Image& face = *go.GetComponent<engine::Image>();
@@ -106,9 +108,10 @@ BuffBtn& BuildBadge(engine::GameObject& group, const char* name, const char* key
 }  // namespace
 
 BuffButtons BuildBuffButtons(engine::GameObject& hud, UIManager& ui) {
-    const float width = FEVER_SIZE + 3 * (BADGE_SIZE + GAP);
+    const float width = 3 * BADGE_SIZE + 2 * GAP;
+    const float height = FEVER_SIZE + GAP + BADGE_SIZE;
     engine::GameObject& group = ui::MakeRect(
-        hud, "BuffButtons", {.anchor = Anchor::BottomRight, .pos = {-MARGIN, MARGIN}, .size = {width, FEVER_SIZE}});
+        hud, "BuffButtons", {.anchor = Anchor::BottomRight, .pos = {-MARGIN, MARGIN}, .size = {width, height}});
 
     BuffButtons made;
     made.fever = &BuildFeverButton(group);

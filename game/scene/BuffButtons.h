@@ -10,7 +10,9 @@
 //       Fill                          the gauge: radial fill from the top, clockwise
 //       Icon                          the fever picture, "Icons/buff_fever"
 //       Text                          "FEVER"
-//     AtkBuff, SpeedBuff, GoldBuff    110x110 badges left of it, right to left in this order:
+//     AtkBuff, SpeedBuff, GoldBuff    110x110 badges in a row above it (flush with its right edge, so
+//                                     the corner is only the fever button wide at the bottom row),
+//                                     right to left in this order:
 //                                     background Image, Button, BuffBtn ("Atk", "Speed", "Gold")
 //       Icon                          the buff's picture: "Icons/buff_atk", "Icons/buff_speed",
 //                                     "Icons/buff_gold" (a picture that is not there yet is logged by

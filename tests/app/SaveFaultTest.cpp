@@ -258,9 +258,12 @@ TEST(SaveFault, ASecondCopyOnTheFolderIsRefusedAndSigtermSavesAndSumsUp) {
     const fs::path data = dir.path() / "data";
     fs::create_directories(dir.path() / "first");
     fs::create_directories(dir.path() / "second");
-    const pid_t first = Start({"sim", "--hours", "100", "--data-dir", data.string()}, dir.path() / "first");
-    for (int i = 0; i < 300 && !fs::exists(data / "prefs.sqlite3"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string beat = dir.File("heartbeat");
+    const pid_t first = Start({"sim", "--hours", "100", "--data-dir", data.string(), "--heartbeat", beat}, dir.path() / "first");
+    // The first copy is playing (it has the lock and has beaten its first game second); however long a
+    // loaded machine takes to start it, up to two minutes.
+    for (int i = 0; i < 24000 && TempDir::Read(beat).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(TempDir::Read(beat).empty()) << TempDir::Read((dir.path() / "first" / "err.txt").string());
 
     const Outcome second = Myriad({"sim", "--seconds", "10", "--data-dir", data.string()}, dir.path() / "second");
     EXPECT_EQ(second.status, 1);
@@ -285,6 +288,24 @@ TEST(SaveFault, ASecondCopyOnTheFolderIsRefusedAndSigtermSavesAndSumsUp) {
     EXPECT_GE(value(after.out, "kills"), value(run.out, "kills") - value(run.out, "boss_kills"));
     EXPECT_LE(value(after.out, "kills"), value(run.out, "kills"));
     EXPECT_EQ(after.out.find("in_use_by"), std::string::npos);
+}
+
+// A polite kill while the game is still starting (its store just made, the scene not yet loaded) stops
+// the run before its first frame with the same save and summary as later, and leaves the folder free.
+TEST(SaveFault, SigtermWhileTheGameIsStartingSavesAndSumsUp) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    const pid_t sim = Start({"sim", "--hours", "100", "--data-dir", data.string()}, dir.path());
+    for (int i = 0; i < 120000 && !fs::exists(data / "prefs.sqlite3"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(fs::exists(data / "prefs.sqlite3"));
+    ::kill(sim, SIGTERM);
+    const Outcome run = Wait(sim, dir.path());
+    EXPECT_EQ(run.status, 143) << run.err;
+    EXPECT_NE(run.err.find("stopped (terminated)"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\nkills: "), std::string::npos) << run.out;
+    const Outcome after = Myriad({"check", "--data-dir", data.string()}, dir.path());
+    EXPECT_EQ(after.status, 0) << after.out;
+    EXPECT_EQ(after.out.find("in_use_by"), std::string::npos) << after.out;
 }
 
 TEST(SaveFault, AJournalLostOrDamagedAfterACrashCostsAFewSavesAtMost) {

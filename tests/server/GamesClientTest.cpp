@@ -224,6 +224,18 @@ TEST_F(GamesClientTest, TheStartUpAsksOnceAndAClosedPromptIsNotShownAtStartAgain
     AnsweringPrompt third;
     EXPECT_TRUE(startUp(*Client(), third));
     EXPECT_TRUE(third.problems.empty());
+
+    // A start-up that asks nothing (Activate alone): the player's sign-in a frame later is theirs.
+    auto declined = Client("d");
+    AnsweringPrompt no;
+    no.answers.push_back(std::nullopt);
+    EXPECT_FALSE(startUp(*declined, no));   // the player says no at start
+    declined->Activate();
+    engine->RunFrames(1);
+    AnsweringPrompt asked;
+    asked.answers.push_back(std::nullopt);
+    EXPECT_FALSE(SignIn(*declined, asked));
+    EXPECT_EQ(asked.problems.size(), 1u) << "the options panel's sign-in asks";
 }
 
 TEST_F(GamesClientTest, APromptThatGoesAwayWhileAskingEndsTheSignIn) {

@@ -353,4 +353,22 @@ TEST(RedisAway, RequestsFailInTimeAndTheServerRecoversWhenRedisIsBack) {
     EXPECT_EQ(Http(port, "GET", "/rank/" + uid + "/score.json").body, "9");
 }
 
+// The operator's commands on a Redis that does not answer: a message and status 1, no crash.
+TEST(RedisAway, AdminCommandsSayTheStoreIsUnreachable) {
+    servertest::TempDir dir;
+    const int port = storagetest::FreePort();   // nothing listens there
+    const std::string command = std::string(MYRIAD_BINARY_DIR) + "/app/myriad-server --data " + dir.str() +
+                                " --store redis://127.0.0.1:" + std::to_string(port) +
+                                " --store-timeout 300 admin set-version 2 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, out)) text += buf;
+    const int status = ::pclose(out);
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+    EXPECT_NE(text.find("cannot reach redis at 127.0.0.1:" + std::to_string(port)), std::string::npos) << text;
+}
+
 }  // namespace

@@ -9,13 +9,14 @@
 //     most MAX_AWAY_SECONDS (8 hours; a clock moved forward by years pays 8 hours);
 //   - under MIN_AWAY_SECONDS (a restart) nothing is paid and nothing is shown;
 //   - the kill rate is estimated from the character as it stands (attack, critical damage and rate,
-//     attack speed of the equipment, artifacts and levels; no buffs and no fever, which do not run
-//     while the game is closed) and the ordinary monster of the stage being played: a kill takes
-//     ceil(hit points / average hit) hits, one every attack delay (10 / attack speed s), and a new
-//     monster needs its spawn and the first swing (SPAWN_SECONDS + SWING_SECONDS) before it takes a
-//     hit; whole kills only;
-//   - each kill pays the ordinary monster's gold with the accessory's bonus, as a kill pays it in
-//     battle (no buff, no boss, no loot);
+//     attack speed of the equipment, artifacts and levels, with the three buffs always in force; not
+//     the fever, which the player charges and starts) and the ordinary monster of the stage being played: a kill takes the
+//     expected number of hits (ExpectedHits: each hit critical at the critical rate, an ordinary hit
+//     at the middle of its spread, 99.5 % of the attack), one every attack delay (10 / attack speed
+//     s), and a new monster needs its spawn and the first swing (SPAWN_SECONDS + SWING_SECONDS)
+//     before it takes a hit; whole kills only;
+//   - each kill pays the ordinary monster's gold with the accessory's bonus and the gold buff, as a
+//     kill pays it in battle (no fever, no boss, no loot);
 //   - gold is all that changes: no kill is counted, no item drops, the stage stays.
 // The gold and the new save time are stored in one write (UserDataManager::PayAway): a run that ends
 // before it pays nothing and leaves the time away to the next start; one that ends after it has
@@ -63,8 +64,12 @@ public:
     // The time away by a record saved at `lastSaveTime` at `now`: 0 without a save time, 0 when the
     // clock moved back, else the difference (uncapped).
     static std::int64_t AwaySeconds(std::int64_t lastSaveTime, std::int64_t now);
-    // Seconds a kill takes (see above); 0 when the average hit is 0 or the attack speed not above 0.
-    static double SecondsPerKill(const BigInteger& averageHit, float attackSpeed, const BigInteger& monsterHP);
+    // The expected hits a monster of `monsterHP` takes from hits of `hit` that are critical with
+    // `criticalRate` percent and then deal `criticalPercent` percent of it. 0 when `hit` is 0 or less.
+    static double ExpectedHits(const BigInteger& hit, const BigInteger& criticalPercent, float criticalRate,
+                               const BigInteger& monsterHP);
+    // Seconds a kill of `hits` hits takes (see above); 0 when hits or the attack speed are not above 0.
+    static double SecondsPerKill(double hits, float attackSpeed);
     // What `awaySeconds` away pay the player as they stand now (the record's stage, the character's
     // stats, worked out afresh). Pays nothing, changes nothing.
     AwayEarnings Estimate(std::int64_t awaySeconds);

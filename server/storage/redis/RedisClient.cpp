@@ -243,10 +243,12 @@ void Client::Refresh(const std::string& why) {
 }
 
 std::string Client::Unreachable() {
+    {
+        std::lock_guard lock(mapMutex_);
+        if (!lastError_.empty()) return lastError_;
+    }
     std::string why = "cannot reach redis at";
     for (std::size_t i = 0; i < options_.seeds.size(); ++i) why += (i ? ", " : " ") + options_.seeds[i].Text();
-    std::lock_guard lock(mapMutex_);
-    if (!lastError_.empty()) why += " (" + lastError_ + ")";
     return why;
 }
 

@@ -7,6 +7,8 @@
 #include "core/NumberUtils.h"
 #include "data/GameDataBase.h"
 #include "data/MonsterDB.h"
+#include "core/Buff.h"
+#include "features/BuffManager.h"
 #include "features/away/AwayManager.h"
 #include "features/away/AwayPopup.h"
 #include "player/StoredRecord.h"
@@ -17,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -53,9 +56,15 @@ protected:
         return j;
     }
     // Gold a stage-1 player with the starting stats earns in `seconds`: one hit kills the first
-    // monster, one swing a second, so one kill a second at the monster's gold.
+    // monster, so a kill each attack delay (the speed buff always in force counts), each paying the
+    // monster's gold with the gold buff.
     static BigInteger FirstStageGold(std::int64_t seconds) {
-        return GameDataBase::instance().GetMonsterAtStage(1)->GetGold() * BigInteger(static_cast<long long>(seconds));
+        BuffManager& buffs = BuffManager::instance();
+        const double delay = 10.0 / (10.0 + buffs.GetBuff(Buff::SPEED)->speedBuff);
+        const long long kills = static_cast<long long>(std::floor(static_cast<double>(seconds) / delay));
+        const BigInteger perKill = GameDataBase::instance().GetMonsterAtStage(1)->GetGold() *
+                                   BigInteger(100 + static_cast<long>(buffs.GetBuff(Buff::GOLD)->goldBuff)) / BigInteger(100);
+        return perKill * BigInteger(kills);
     }
 };
 
@@ -78,28 +87,48 @@ TEST(AwayRules, TheTimeAwayIsNeverNegativeAndNeedsASaveTime) {
     }
 }
 
-TEST(AwayRules, AKillTakesItsHitsAndTheSpawnBeforeTheFirst) {
+TEST(AwayRules, AKillTakesTheExpectedHitsCriticalOnesIncluded) {
     struct Case {
         const char* what;
-        long long averageHit;
-        float attackSpeed;
+        long long hit, criticalPercent;
+        float criticalRate;
         long long hp;
-        double seconds;
+        double hits;
     } cases[] = {
-        {"one hit a second: the spawn and swing fit in the delay", 10, 10.0f, 10, 1.0},
-        {"ten hits a second apart", 10, 10.0f, 100, 10.0},
-        {"a part of a hit left is one more hit", 10, 10.0f, 101, 11.0},
-        {"fast swings wait for the spawn", 1000, 40.0f, 5, AwayManager::SPAWN_SECONDS + AwayManager::SWING_SECONDS},
-        {"no damage kills nothing", 0, 10.0f, 10, 0.0},
-        {"no attack speed kills nothing", 10, 0.0f, 10, 0.0},
+        {"one ordinary hit is enough", 1000, 200, 10.0f, 900, 1.0},
+        {"ten ordinary hits, no criticals", 1000, 200, 0.0f, 9950, 10.0},
+        {"a part of a hit left is one more hit", 1000, 200, 0.0f, 9951, 11.0},
+        {"always critical at 200 %: half the hits", 1000, 200, 100.0f, 9950, 5.0},
+        // Two ordinary hits, or one critical: 1 + P(the first is not critical).
+        {"one critical or two ordinary hits", 1000, 5000, 25.0f, 1990, 1.75},
+        {"no damage kills nothing", 0, 200, 10.0f, 10, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_NEAR(AwayManager::SecondsPerKill(BigInteger(c.averageHit), c.attackSpeed, BigInteger(c.hp)), c.seconds, 1e-9);
+        EXPECT_NEAR(AwayManager::ExpectedHits(BigInteger(c.hit), BigInteger(c.criticalPercent), c.criticalRate, BigInteger(c.hp)),
+                    c.hits, 1e-6);
     }
-    // A monster that needs more hits than eight hours of swings is never killed while away.
-    const double forever = AwayManager::SecondsPerKill(BigInteger(1), 10.0f, BigInteger::Pow(10, 40));
-    EXPECT_GT(forever, static_cast<double>(AwayManager::MAX_AWAY_SECONDS));
+    // Far more hits than can be counted one by one: the average hit decides.
+    EXPECT_NEAR(AwayManager::ExpectedHits(BigInteger(1000), BigInteger(300), 50.0f, BigInteger(995LL * 1000000)), 500000.0, 1.0);
+}
+
+TEST(AwayRules, AKillTakesItsHitsAndTheSpawnBeforeTheFirst) {
+    struct Case {
+        const char* what;
+        double hits;
+        float attackSpeed;
+        double seconds;
+    } cases[] = {
+        {"one hit a second: the spawn and swing fit in the delay", 1.0, 10.0f, 1.0},
+        {"ten hits a second apart", 10.0, 10.0f, 10.0},
+        {"fast swings wait for the spawn", 1.0, 40.0f, AwayManager::SPAWN_SECONDS + AwayManager::SWING_SECONDS},
+        {"no hits kill nothing", 0.0, 10.0f, 0.0},
+        {"no attack speed kills nothing", 3.0, 0.0f, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(AwayManager::SecondsPerKill(c.hits, c.attackSpeed), c.seconds, 1e-9);
+    }
 }
 
 TEST_F(AwayTest, TheFirstRunPaysNothingAndShowsNothing) {
