@@ -1,7 +1,8 @@
 // Pictures of simple shapes made in code, for panels, chips and badges: rounded rectangles and
 // discs with smooth edges, white (an Image's colour tints them), optionally shaded from top to
-// bottom. Pictures are shared by size: every chip of one size uses one picture. The pictures made
-// last (up to 48 MB of pixels) outlive their images, so a scene built again finds them made.
+// bottom. Pictures are shared by size: every chip of one size uses one picture. The pictures asked
+// for last outlive their images in a compact form (a quarter of the coverage, up to 6 MB: some
+// 96 MB of pictures), so a scene built again gets them back by copying instead of drawing.
 //
 //   ui::Round(image, 18);                       the image becomes a rounded rectangle of its size
 //   image.SetSprite(ui::RoundedRect({520, 70}, 18, 0.15f));

@@ -184,7 +184,9 @@ bool UserDataManager::SaveDataWith(std::span<const engine::KeyValueStore::TextEn
 bool UserDataManager::Save(std::span<const engine::KeyValueStore::TextEntry> alongside, const std::function<void()>& undo) {
     autoSaveDeltaTime = 0;
     if (wallClock && !keepSaveTime) userInfo().lastSaveTime = wallClock->Now();
-    const std::string text = GetStringData();
+    // The text is made in a buffer kept from save to save, which swaps with the last good text.
+    std::string& text = saveText_;
+    userInfo().ToJson(text);
     if (!inspected_) InspectStore();  // the record came from a text: look at what it replaces first
     storedRecord_.reset();
     // The store holds this very text and a readable backup: there is nothing to write. (Writing the
@@ -206,8 +208,8 @@ bool UserDataManager::Save(std::span<const engine::KeyValueStore::TextEntry> alo
         pendingDamaged_.pop_back();
     }
     // The backup, the record and what goes with it, in one transaction.
-    std::vector<engine::KeyValueStore::TextEntry> batch;
-    batch.reserve(2 + alongside.size());
+    std::vector<engine::KeyValueStore::TextEntry>& batch = saveBatch_;
+    batch.clear();
     if (!lastGoodText_.empty()) {
         batch.push_back({BACKUP_KEY, lastGoodText_});
     } else if (!backupGood_) {
@@ -220,7 +222,8 @@ bool UserDataManager::Save(std::span<const engine::KeyValueStore::TextEntry> alo
         return failed();
     }
     backupGood_ = true;
-    lastGoodText_ = text;
+    batch.clear();
+    lastGoodText_.swap(text);
     return SaveWorked();
 }
 

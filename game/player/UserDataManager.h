@@ -220,6 +220,8 @@ private:
     bool inspected_ = false;
     std::optional<UserInfo> storedRecord_;        // the record read by InspectStore (until loaded)
     std::string lastGoodText_;                    // what the store holds now under "UserInfoKey", if good
+    std::string saveText_;                        // the record's text being saved (its room kept)
+    std::vector<engine::KeyValueStore::TextEntry> saveBatch_;
     bool backupGood_ = false;                     // the backup key holds a readable record
     std::vector<std::string> pendingDamaged_;     // damaged texts not yet copied
 };

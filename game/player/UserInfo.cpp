@@ -128,6 +128,12 @@ void WriteValue(std::string& out, const InvenItemList& v) {
 
 std::string UserInfo::ToJson() const {
     std::string out;
+    ToJson(out);
+    return out;
+}
+
+void UserInfo::ToJson(std::string& out) const {
+    out.clear();
     out.reserve(512 + 128 * invenItemList.size());  // an entry takes about 90 bytes: one buffer, no regrowth
     AppendRow(out, *this, [](std::string& text, const auto& value) { WriteValue(text, value); });
     if (lastSaveTime != 0) {
@@ -138,7 +144,6 @@ std::string UserInfo::ToJson() const {
         WriteValue(out, lastSaveTime);
         out += '}';
     }
-    return out;
 }
 
 bool UserInfo::FromJson(std::string_view text, UserInfo& out, std::string& error) {

@@ -91,6 +91,8 @@ struct UserInfo {
 
     // The stored JSON text (one line).
     std::string ToJson() const;
+    // The same into `out` (its room reused: a save after each purchase allocates no new text).
+    void ToJson(std::string& out) const;
     // Reads a stored text into `out`. On a text that is not a record, returns false with the reason
     // in `error` and leaves `out` as it was.
     static bool FromJson(std::string_view text, UserInfo& out, std::string& error);

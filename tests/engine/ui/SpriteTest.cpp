@@ -70,3 +70,27 @@ TEST(ShapeSprites, RoundedCornersAreClearTheInsideIsSolidAndEqualShapesAreShared
     EXPECT_EQ(disc->rgba[3], 0);
     EXPECT_EQ(disc->rgba[(8 * 16 + 8) * 4 + 3], 255);
 }
+
+// A shape asked for again after its images are gone comes back from the kept quarter exactly as it
+// was first drawn: odd and even sizes, shaded, feathered, a disc, a square.
+TEST(ShapeSprites, AShapeMadeAgainAfterItsImagesAreGoneIsTheSamePicture) {
+    struct Case {
+        glm::ivec2 size;
+        float radius, shade, feather;
+    };
+    const Case cases[] = {{{40, 20}, 8, 0.5f, 1}, {{41, 23}, 9.5f, 0, 1}, {{301, 77}, 20, 0.15f, 6}, {{17, 17}, 8.5f, 0, 1},
+                          {{1, 1}, 0, 0, 1},      {{64, 9}, 30, 1, 1},     {{500, 300}, 0, 0.3f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.x << "x" << c.size.y << " r" << c.radius);
+        std::vector<std::uint8_t> first;
+        {
+            auto made = engine::ui::RoundedRect(c.size, c.radius, c.shade, c.feather);
+            first = made->rgba;
+        }
+        auto again = engine::ui::RoundedRect(c.size, c.radius, c.shade, c.feather);
+        ASSERT_EQ(again->width, c.size.x);
+        ASSERT_EQ(again->height, c.size.y);
+        EXPECT_TRUE(again->rgba == first);
+        EXPECT_EQ(engine::ui::RoundedRect(c.size, c.radius, c.shade, c.feather), again) << "shared while in use";
+    }
+}
