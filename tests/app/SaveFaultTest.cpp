@@ -212,8 +212,9 @@ TEST(SaveFault, AFullDiskDuringARunIsSaidAndTheProgressIsSavedOnceThereIsRoom) {
         const std::string text = TempDir::Read(beat);
         return text.empty() ? -1L : std::stol(text);
     };
+    // (Three minutes at most: a sanitizer build on a loaded two-core machine plays slowly.)
     const auto waitUntil = [&](long seconds) {
-        for (int i = 0; i < 6000 && gameSeconds() < seconds; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 36000 && gameSeconds() < seconds; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
     // Once the run has saved a few times, the disk fills for two game minutes and is then freed.
     waitUntil(60);
@@ -322,7 +323,7 @@ TEST(SaveFault, AJournalLostOrDamagedAfterACrashCostsAFewSavesAtMost) {
             in >> seconds >> k;
             return k;
         };
-        for (int i = 0; i < 6000 && kills() < 1000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 36000 && kills() < 1000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ::kill(sim, SIGKILL);
         Wait(sim, dir.path());
         const long long inMemory = kills();

@@ -168,7 +168,9 @@ TEST_F(Failover, AMasterKilledDuringScoreWritesLosesNoAcknowledgedWrite) {
     ASSERT_TRUE(MakePlayers(portA, players, 24, "m"));
 
     Load load(players, {portA, portB}, 8);
+    // The load is running (a second of it, and until the first writes are acknowledged on a slow machine).
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    for (int i = 0; i < 600 && load.ok() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const long long okBefore = load.ok();
     storagetest::RedisNode* victim = cluster_->Masters().at(0);
     victim->Kill(SIGKILL);
@@ -182,6 +184,7 @@ TEST_F(Failover, AMasterKilledDuringScoreWritesLosesNoAcknowledgedWrite) {
     const double window = std::chrono::duration<double>(Clock::now() - killed).count();
     const long long okAtFailover = load.ok();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (int i = 0; i < 600 && load.ok() == okAtFailover; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     load.Stop();
     ASSERT_TRUE(failedOver) << "no replica took over in 20 s";
     std::printf("master killed: %lld writes acknowledged before, %lld in the %.1f s to the failover, %lld after; %lld failed\n",
@@ -247,11 +250,13 @@ TEST_F(Failover, AServerKilledDuringLoadLeavesNoHalfWrittenEntry) {
 
     Load load(players, {portA, portB}, 8);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    for (int i = 0; i < 600 && load.ok() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(pidA, SIGKILL);
     ::waitpid(pidA, nullptr, 0);
     reapA.pid = -1;
     const long long okAtKill = load.ok();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    for (int i = 0; i < 600 && load.ok() == okAtKill; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     load.Stop();
     std::printf("server killed: %lld writes acknowledged before, %lld after; %lld failed (those sent to the dead one)\n",
                 okAtKill, load.ok() - okAtKill, load.failed());

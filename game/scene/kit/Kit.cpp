@@ -93,10 +93,22 @@ engine::Button& ColouredButton(engine::GameObject& parent, std::string name, con
                                std::string_view text, const ButtonStyle& style) {
     engine::Button& button = ui::MakeButton(parent, std::move(name), layout, text);
     engine::Image& face = *button.gameObject().GetComponent<engine::Image>();
-    face.color = style.face;
     ui::Round(face, style.radius, style.shade);
     if (style.rim) Rim(face, palette::ChipEdge, 1.5f);
-    if (style.disabled) button.colors.disabled = *style.disabled;
+    if (style.disabled) {
+        // The face colour lives in the state tints, so a disabled button shows the plain grey of
+        // every disabled button instead of a darker shade of its own colour (a dark blue "구매" reads
+        // as one that works).
+        const engine::ColorBlock tints;
+        face.color = Color::white;
+        button.colors.normal = style.face * tints.normal;
+        button.colors.highlighted = style.face * tints.highlighted;
+        button.colors.pressed = style.face * tints.pressed;
+        button.colors.disabled = *style.disabled;
+        button.UpdateTint();
+    } else {
+        face.color = style.face;
+    }
     if (engine::Transform* t = button.transform().Find("Text")) {
         engine::Label& label = *t->gameObject().GetComponent<engine::Label>();
         label.color = Color::white;

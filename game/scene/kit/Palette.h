@@ -98,7 +98,7 @@ inline constexpr Color Reward = Color::FromBytes(46, 168, 98);   // a paid rewar
 inline constexpr Color Merge = Color::FromBytes(168, 92, 220);
 inline constexpr Color MergeAll = Color::FromBytes(120, 70, 170);
 inline constexpr Color Draw = Color::FromBytes(150, 70, 210);    // a gacha draw of many
-inline constexpr Color Disabled{0.42f, 0.42f, 0.46f, 0.92f};     // a button not yet available: dark, still readable
+inline constexpr Color Disabled{0.29f, 0.29f, 0.31f, 0.9f};      // a button not yet available: a flat dark grey, below Neutral
 inline constexpr Color Tab{1.0f, 1.0f, 1.0f, 0.08f};             // a tab that is off
 inline constexpr Color TabOn = Color::FromBytes(255, 196, 64);   // the tab that is on
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 namespace ui = engine::ui;
@@ -77,6 +79,28 @@ TEST_F(KitTest, TheListAreaLiesUnderTheTitleRowInsideThePanel) {
     const engine::RectTransform& area = *engine::RectTransform::Of(*list);
     EXPECT_EQ(area.size(), glm::vec2(1200.0f - 80.0f, 800.0f - 152.0f));
     EXPECT_EQ(area.anchoredPosition(), glm::vec2(0.0f, -48.0f));   // 124 from the top, 28 from the bottom
+}
+
+// A disabled button of any colour shows the one plain grey of the kit, not a darker shade of its own
+// colour (a dark blue "구매" looked like one that works); enabled again it shows its colour.
+TEST_F(KitTest, DisabledButtonsOfEveryColourLookTheSameGrey) {
+    engine::GameObject& canvas = *ui::FindObject("Canvas");
+    const engine::Color faces[] = {kit::palette::Go, kit::palette::Reward, kit::palette::Neutral, kit::palette::Danger,
+                                   kit::palette::Draw};
+    int n = 0;
+    for (const engine::Color face : faces) {
+        SCOPED_TRACE(n);
+        engine::Button& button = kit::ColouredButton(canvas, "B" + std::to_string(n++), {.size = {200.0f, 80.0f}}, "구매",
+                                                     {.face = face});
+        engine.RunFrames(1);
+        const engine::Image& image = *button.gameObject().GetComponent<engine::Image>();
+        auto drawn = [&] { return image.color * image.stateTint(); };
+        EXPECT_EQ(drawn(), face);
+        button.SetInteractable(false);
+        EXPECT_EQ(drawn(), kit::palette::Disabled);
+        button.SetInteractable(true);
+        EXPECT_EQ(drawn(), face);
+    }
 }
 
 }  // namespace
