@@ -1,5 +1,6 @@
 #include "engine/ui/Shapes.h"
 
+#include "engine/core/EngineContext.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
@@ -95,6 +96,16 @@ std::shared_ptr<Sprite> FromKept(const Key& key, int w, int h, float shade) {
     return sprite;
 }
 
+// An engine that shows nothing (a headless sim) never reads a shape's pixels: it gets the shape's
+// size alone, one picture per size kept for good (no pixels, a few bytes each), and the scene
+// reloads of a long run never draw a rounded rectangle.
+std::shared_ptr<Sprite> Unseen(const Key& key, int w, int h) {
+    static std::map<Key, std::shared_ptr<Sprite>> unseen;
+    std::shared_ptr<Sprite>& sprite = unseen[key];
+    if (!sprite) sprite = std::make_shared<Sprite>("shape/round-" + std::to_string(w) + "x" + std::to_string(h), w, h);
+    return sprite;
+}
+
 }  // namespace
 
 std::shared_ptr<Sprite> RoundedRect(glm::ivec2 size, float radius, float shade, float feather) {
@@ -104,6 +115,7 @@ std::shared_ptr<Sprite> RoundedRect(glm::ivec2 size, float radius, float shade, 
     const float f = std::clamp(feather, 1.0f, 0.5f * static_cast<float>(std::min(w, h)));
     const Key key{w, h, static_cast<int>(std::lround(r * 100)), static_cast<int>(std::lround(s * 100)),
                   static_cast<int>(std::lround(f * 100))};
+    if (const EngineContext* engine = EngineContext::current(); engine && !engine->present) return Unseen(key, w, h);
     std::weak_ptr<Sprite>& cached = Cache()[key];
     if (std::shared_ptr<Sprite> sprite = cached.lock()) {
         Touch(key);
