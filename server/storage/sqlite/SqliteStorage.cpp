@@ -55,18 +55,18 @@ public:
             sqlite3_close(db_);
             throw StorageError("cannot open " + file + ": " + why);
         }
-        sqlite3_busy_timeout(db_, 5000);
-        Exec("PRAGMA journal_mode=WAL");
-        Exec(options.syncEveryCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-        // Checkpoints run on a thread of their own (below), never inside a commit.
-        Exec("PRAGMA wal_autocheckpoint=0");
-        // Pages read straight from a mapping of the file, and a cache that holds the hot lists.
-        Exec("PRAGMA mmap_size=0");
-        Exec("PRAGMA cache_size=-32768");
-        Exec(kSchema);
-        for (int i = 0; i < kStmtCount; ++i) {
-            if (sqlite3_prepare_v3(db_, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &stmts_[i], nullptr) != SQLITE_OK)
-                throw StorageError(std::string("cannot prepare a statement: ") + sqlite3_errmsg(db_));
+        // A store that cannot be set up (a read-only folder, a damaged file) closes its connection
+        // again before the error leaves: a constructor that throws runs no destructor.
+        try {
+            SetUp(options);
+        } catch (...) {
+            for (sqlite3_stmt*& st : stmts_) {
+                sqlite3_finalize(st);
+                st = nullptr;
+            }
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            throw;
         }
     }
     ~Connection() override {
@@ -75,6 +75,23 @@ public:
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
+
+    void SetUp(const SqliteOptions& options) {
+        sqlite3_busy_timeout(db_, 5000);
+        Exec("PRAGMA journal_mode=WAL");
+        Exec(options.syncEveryCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        // Checkpoints run on a thread of their own (below), never inside a commit.
+        Exec("PRAGMA wal_autocheckpoint=0");
+        // No mapping of the file (each read transaction would map it again as it grows, and the
+        // unmapping stalls every thread), and a cache that holds the hot lists.
+        Exec("PRAGMA mmap_size=0");
+        Exec("PRAGMA cache_size=-32768");
+        Exec(kSchema);
+        for (int i = 0; i < kStmtCount; ++i) {
+            if (sqlite3_prepare_v3(db_, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &stmts_[i], nullptr) != SQLITE_OK)
+                throw StorageError(std::string("cannot prepare a statement: ") + sqlite3_errmsg(db_));
+        }
+    }
 
     void Run(Stmt which) { Step(Bound(which)); }
 
