@@ -206,7 +206,9 @@ TEST(SaveFault, AFullDiskDuringARunIsSaidAndTheProgressIsSavedOnceThereIsRoom) {
     TempDir out;
     const fs::path data = disk.path() / "data";
     const std::string beat = out.File("heartbeat");
-    const pid_t sim = Start({"sim", "--hours", "6", "--data-dir", data.string(), "--heartbeat", beat}, out.path());
+    // Offline: the game's own server would keep its store on the same half-megabyte disk, and its
+    // log competes with the save for the room that comes back.
+    const pid_t sim = Start({"sim", "--hours", "6", "--offline", "--data-dir", data.string(), "--heartbeat", beat}, out.path());
     // The game second the run has reached (its heartbeat), -1 before the first.
     const auto gameSeconds = [&] {
         const std::string text = TempDir::Read(beat);
